@@ -1,0 +1,283 @@
+// Application: process-wide settings, /proc device facts, listener lists and a shell-free URL launcher.
+#include "platform/core/Application.h"
+
+#include "platform/core/Log.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kTag = "app";
+
+struct Listener {
+    int id;
+    std::function<void(bool)> pause;
+    std::function<void()> quit;
+};
+
+struct AppState {
+    std::atomic<int> frameRate{-1};
+    std::atomic<bool> multiTouch{true};
+    std::atomic<int> width{540}, height{960};
+    std::atomic<int> sleepTimeout{Application::kSleepNever};
+    std::atomic<ReachabilityMode> reachMode{ReachabilityMode::Auto};
+    std::atomic<bool> paused{false}, quitRequested{false}, headless{false};
+
+    std::mutex mutex; // guards everything below
+    std::function<bool(const std::string&)> urlHandler;
+    std::vector<Listener> listeners;
+    int nextListenerId = 1;
+    std::string quitReason;
+    std::string dataDir = ".";
+    std::string assetsDir = "assets";
+};
+
+AppState& State() {
+    static AppState state;
+    return state;
+}
+
+// A /proc/meminfo field ("MemTotal", ...) in MB; 0 when absent.
+int MemInfoMB(std::string_view field) {
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    long long kb = 0;
+    while (in >> name >> kb) {
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        if (name.size() == field.size() + 1 && name.starts_with(field) && name.back() == ':')
+            return static_cast<int>(kb / 1024);
+    }
+    return 0;
+}
+
+bool HasDefaultRouteV4() {
+    std::ifstream in("/proc/net/route");
+    std::string line;
+    std::getline(in, line); // column titles
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string iface, dest, gateway, flags, refCnt, use, metric, mask;
+        row >> iface >> dest >> gateway >> flags >> refCnt >> use >> metric >> mask;
+        if (iface != "lo" && dest == "00000000" && mask == "00000000") return true;
+    }
+    return false;
+}
+
+bool HasDefaultRouteV6() {
+    constexpr unsigned long kRouteReject = 0x0200; // "unreachable" placeholders on lo
+    std::ifstream in("/proc/net/ipv6_route");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string dest, destLen, src, srcLen, nextHop, metric, refCnt, use, flags, iface;
+        row >> dest >> destLen >> src >> srcLen >> nextHop >> metric >> refCnt >> use >> flags >> iface;
+        if (iface.empty() || iface == "lo" || destLen != "00") continue;
+        if (dest != std::string(32, '0')) continue;
+        if ((std::strtoul(flags.c_str(), nullptr, 16) & kRouteReject) == 0) return true;
+    }
+    return false;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool IsAllowedUrl(std::string_view url) {
+    if (url.empty() || url.front() == '-') return false;
+    for (const unsigned char c : url) {
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    for (std::string_view scheme : {"http://", "https://", "mailto:"}) {
+        if (url.size() > scheme.size() && StartsWithNoCase(url, scheme)) return true;
+    }
+    return false;
+}
+
+// Safe to print: control characters masked, length capped.
+std::string Preview(std::string_view url) {
+    std::string out(url.substr(0, 80));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return out;
+}
+
+bool LaunchBrowser(const std::string& url) {
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char program[] = "xdg-open";
+    std::string arg = url;
+    char* argv[] = {program, arg.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        Log::Warning(kTag, "cannot start xdg-open: " + std::string(std::strerror(rc)));
+        return false;
+    }
+    // Reap without blocking the caller; only this pid, so others' children are untouched.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+    return true;
+}
+
+std::vector<Listener> ListenersSnapshot() {
+    AppState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.listeners;
+}
+
+bool StillListening(int id) {
+    AppState& s = State();
+    std::lock_guard lock(s.mutex);
+    for (const Listener& l : s.listeners) {
+        if (l.id == id) return true;
+    }
+    return false;
+}
+
+int AddListener(Listener listener) {
+    AppState& s = State();
+    std::lock_guard lock(s.mutex);
+    listener.id = s.nextListenerId++;
+    s.listeners.push_back(std::move(listener));
+    return s.listeners.back().id;
+}
+
+} // namespace
+
+void Application::SetTargetFrameRate(int fps) { State().frameRate = fps; }
+int Application::TargetFrameRate() { return State().frameRate; }
+void Application::SetMultiTouchEnabled(bool on) { State().multiTouch = on; }
+bool Application::MultiTouchEnabled() { return State().multiTouch; }
+
+void Application::SetScreenSize(int width, int height) {
+    State().width = width;
+    State().height = height;
+}
+int Application::ScreenWidth() { return State().width; }
+int Application::ScreenHeight() { return State().height; }
+void Application::SetSleepTimeout(int seconds) { State().sleepTimeout = seconds; }
+int Application::SleepTimeout() { return State().sleepTimeout; }
+
+int Application::SystemMemoryMB() { return MemInfoMB("MemTotal"); }
+int Application::AvailableMemoryMB() { return MemInfoMB("MemAvailable"); }
+
+void Application::SetReachabilityMode(ReachabilityMode mode) { State().reachMode = mode; }
+ReachabilityMode Application::GetReachabilityMode() { return State().reachMode; }
+
+NetworkReachability Application::InternetReachability() {
+    switch (State().reachMode.load()) {
+    case ReachabilityMode::Online: return NetworkReachability::ReachableViaLocalArea;
+    case ReachabilityMode::Offline: return NetworkReachability::NotReachable;
+    case ReachabilityMode::Auto: break;
+    }
+    const bool routed = HasDefaultRouteV4() || HasDefaultRouteV6();
+    return routed ? NetworkReachability::ReachableViaLocalArea : NetworkReachability::NotReachable;
+}
+
+bool Application::OpenURL(const std::string& url) {
+    if (!IsAllowedUrl(url)) {
+        Log::Warning(kTag, "OpenURL refused '" + Preview(url) + "': only http(s) and mailto addresses");
+        return false;
+    }
+    std::function<bool(const std::string&)> handler;
+    {
+        std::lock_guard lock(State().mutex);
+        handler = State().urlHandler;
+    }
+    if (handler) return handler(url);
+    if (IsHeadless()) {
+        Log::Info(kTag, "headless: not opening " + url);
+        return true;
+    }
+    return LaunchBrowser(url);
+}
+
+void Application::SetOpenURLHandler(std::function<bool(const std::string&)> handler) {
+    std::lock_guard lock(State().mutex);
+    State().urlHandler = std::move(handler);
+}
+
+int Application::OnPause(std::function<void(bool paused)> fn) { return AddListener({0, std::move(fn), {}}); }
+int Application::OnQuit(std::function<void()> fn) { return AddListener({0, {}, std::move(fn)}); }
+
+void Application::RemoveListener(int id) {
+    AppState& s = State();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+// Listeners run from a copy, so one may add or remove listeners; a removed one is skipped.
+void Application::NotifyPause(bool paused) {
+    State().paused = paused;
+    for (const Listener& l : ListenersSnapshot()) {
+        if (l.pause && StillListening(l.id)) l.pause(paused);
+    }
+}
+
+void Application::NotifyQuit() {
+    for (const Listener& l : ListenersSnapshot()) {
+        if (l.quit && StillListening(l.id)) l.quit();
+    }
+}
+
+bool Application::IsPaused() { return State().paused; }
+
+void Application::Quit(const std::string& reason) {
+    {
+        std::lock_guard lock(State().mutex);
+        State().quitReason = reason;
+    }
+    State().quitRequested = true;
+    Log::Info(kTag, "quit requested: " + reason);
+}
+
+bool Application::QuitRequested() { return State().quitRequested; }
+const std::string& Application::QuitReason() { return State().quitReason; }
+
+void Application::ResetQuit() {
+    State().quitRequested = false;
+    std::lock_guard lock(State().mutex);
+    State().quitReason.clear();
+}
+
+bool Application::IsHeadless() { return State().headless; }
+void Application::SetHeadless(bool headless) { State().headless = headless; }
+const std::string& Application::DataDir() { return State().dataDir; }
+void Application::SetDataDir(const std::string& dir) { State().dataDir = dir; }
+const std::string& Application::AssetsDir() { return State().assetsDir; }
+void Application::SetAssetsDir(const std::string& dir) { State().assetsDir = dir; }
+
+} // namespace engine

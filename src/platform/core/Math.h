@@ -1,0 +1,50 @@
+// Math: the engine's vector and rotation types (GLM) and the few conversions every module needs.
+#pragma once
+#define GLM_FORCE_SILENT_WARNINGS
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4 = glm::mat4;
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    constexpr Color() = default;
+    constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+    bool operator==(const Color&) const = default;
+    static constexpr Color White() { return {1, 1, 1, 1}; }
+    static constexpr Color Black() { return {0, 0, 0, 1}; }
+    static constexpr Color Clear() { return {0, 0, 0, 0}; }
+};
+
+namespace math {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kDeg2Rad = kPi / 180.0f;
+constexpr float kRad2Deg = 180.0f / kPi;
+
+inline const Vector3 kRight{1, 0, 0};
+inline const Vector3 kUp{0, 1, 0};
+inline const Vector3 kForward{0, 0, 1};
+
+inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+// Degrees; applied z, then x, then y.
+Quaternion Euler(const Vector3& degrees);
+inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+// Inverse of Euler, each angle in [0, 360).
+Vector3 ToEuler(const Quaternion& q);
+Quaternion AngleAxis(float degrees, const Vector3& axis);
+// Rotation whose z axis is forward and whose y axis is as close to up as possible.
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = kUp);
+Quaternion FromToRotation(const Vector3& from, const Vector3& to);
+// Angle in degrees between two rotations.
+float Angle(const Quaternion& a, const Quaternion& b);
+Matrix4 TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
+
+} // namespace math
+} // namespace engine

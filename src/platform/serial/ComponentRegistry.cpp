@@ -1,0 +1,27 @@
+// ComponentRegistry: the factory table scene files create components from.
+#include "platform/serial/ComponentRegistry.h"
+
+namespace engine {
+
+ComponentRegistry& ComponentRegistry::Instance() {
+    static ComponentRegistry registry;
+    return registry;
+}
+
+void ComponentRegistry::Register(const std::string& name, Factory factory) { factories_[name] = std::move(factory); }
+bool ComponentRegistry::Has(const std::string& name) const { return factories_.count(name) != 0; }
+
+std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) const {
+    auto it = factories_.find(name);
+    return it == factories_.end() ? nullptr : it->second();
+}
+
+std::vector<std::string> ComponentRegistry::Names() const {
+    std::vector<std::string> out;
+    for (auto& [name, f] : factories_) out.push_back(name);
+    return out;
+}
+
+void RegisterSerialComponents(ComponentRegistry&) {}
+
+} // namespace engine
