@@ -1,0 +1,32 @@
+// CommandLine: the options of the spokes binary.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spokes {
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    int levels = 0;        // 0: no limit
+    double seconds = 0;    // 0: until quit
+    std::string dataDir;   // empty: $XDG_DATA_HOME/spokes or ~/.local/share/spokes
+    std::string settings;  // override file
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    std::string scene;     // run this one scene file
+    std::string screenshot;
+    double screenshotAt = -1;
+    std::string report;
+    bool keepLogs = false;
+    bool help = false;
+};
+
+// Parses argv; on a mistake returns nullopt with a message in error.
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
+// --data-dir, else $XDG_DATA_HOME/spokes, else ~/.local/share/spokes.
+std::string ResolveDataDir(const Options& options);
+
+} // namespace spokes

@@ -1,0 +1,206 @@
+// Game: data directory, logs, settings, store, scenes, and the frame loops.
+#include "app/Game.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Application.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/serial/SceneFile.h"
+#include "platform/serial/Settings.h"
+
+namespace spokes {
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+namespace {
+
+volatile std::sig_atomic_t g_signalled = 0;
+void OnSignal(int) { g_signalled = 1; }
+
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+std::string FindAssetsDir() {
+    if (const char* env = std::getenv("SPOKES_ASSETS"); env && *env) return env;
+    if (fs::is_directory("assets/scenes")) return "assets";
+    return SPOKES_DEFAULT_ASSETS;
+}
+
+bool ReadJson(const std::string& path, nlohmann::json& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    try {
+        out = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error("app", path + ": malformed JSON: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+engine::ReachabilityMode ParseReachability(const std::string& s) {
+    if (s == "online") return engine::ReachabilityMode::Online;
+    if (s == "offline") return engine::ReachabilityMode::Offline;
+    if (s != "auto") Log::Warning("app", "network.reachability '" + s + "' is not auto, online or offline; using auto");
+    return engine::ReachabilityMode::Auto;
+}
+
+} // namespace
+
+Game::Game(Options options) : options_(std::move(options)) {}
+Game::~Game() {
+    world_.reset();
+    engine::Prefs::Close();
+    Log::CloseFile();
+}
+
+bool Game::Setup(std::string& error) {
+    std::string dataDir = ResolveDataDir(options_);
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        error = "cannot create the data directory " + dataDir + ": " + ec.message();
+        return false;
+    }
+    engine::Application::SetDataDir(dataDir);
+    if (!Log::OpenFile(dataDir + "/player.log")) Log::Warning("app", "cannot open " + dataDir + "/player.log");
+    Log::SetPinned(options_.keepLogs);
+
+    std::string assets = FindAssetsDir();
+    engine::Application::SetAssetsDir(assets);
+    if (!engine::Settings::Load(assets + "/settings.json", options_.settings, error)) return false;
+    engine::Application::SetReachabilityMode(
+        ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
+    engine::Application::SetHeadless(options_.headless);
+
+    nlohmann::json layers;
+    if (ReadJson(assets + "/layers.json", layers) && layers.contains("layers") && layers["layers"].is_array()) {
+        std::vector<std::string> names;
+        for (auto& n : layers["layers"]) names.push_back(n.is_string() ? n.get<std::string>() : "");
+        engine::Layers::SetNames(names);
+    }
+
+    engine::Prefs::Open(dataDir + "/prefs.sqlite");
+    engine::Random::InitState(options_.seed);
+    RegisterAllComponents();
+
+    world_ = std::make_unique<engine::World>();
+    auto& scenes = world_->scenes();
+    scenes.SetSource(std::make_unique<engine::FileSceneSource>(assets));
+    nlohmann::json build;
+    if (ReadJson(assets + "/build.json", build) && build.contains("scenes") && build["scenes"].is_array()) {
+        std::vector<std::string> names;
+        for (auto& n : build["scenes"])
+            if (n.is_string()) names.push_back(n.get<std::string>());
+        scenes.SetBuildList(names);
+    }
+    return LoadFirstScene(error);
+}
+
+bool Game::LoadFirstScene(std::string& error) {
+    if (!options_.scene.empty()) {
+        if (!engine::SceneFile::Load(options_.scene)) {
+            error = "cannot run scene file " + options_.scene + " (see the log above)";
+            return false;
+        }
+        return true;
+    }
+    auto& scenes = world_->scenes();
+    if (scenes.buildList().empty() || !scenes.source()->Has(scenes.buildList()[0])) {
+        Log::Warning("app", "no start scene in the build list yet; running an empty world");
+        return true;
+    }
+    if (!scenes.LoadScene(0)) {
+        error = "the start scene could not be loaded (see the log above)";
+        return false;
+    }
+    return true;
+}
+
+int Game::Run() {
+    std::string error;
+    if (!Setup(error)) {
+        Log::Error("app", error);
+        exitReason_ = "setup failed";
+        WriteReport();
+        return 1;
+    }
+    for (const char* unavailable : {"--autoplay", "--levels", "--screenshot"}) {
+        bool asked = (std::string(unavailable) == "--autoplay" && options_.autoplay) ||
+                     (std::string(unavailable) == "--levels" && options_.levels > 0) ||
+                     (std::string(unavailable) == "--screenshot" && !options_.screenshot.empty());
+        if (asked) Log::Warning("app", std::string(unavailable) + " is not available yet");
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (options_.headless) RunHeadless();
+    else RunDesktop();
+    world_->BroadcastQuit();
+    engine::Application::NotifyQuit();
+    WriteReport();
+    return 0;
+}
+
+void Game::Frame(double realDelta) {
+    world_->Frame(realDelta);
+    ++frames_;
+    realSeconds_ += realDelta;
+}
+
+bool Game::ShouldStop() {
+    if (g_signalled) return exitReason_ = "signal", true;
+    if (engine::Application::QuitRequested()) return exitReason_ = engine::Application::QuitReason(), true;
+    if (options_.seconds > 0 && realSeconds_ + 1e-9 >= options_.seconds) return exitReason_ = "seconds", true;
+    return false;
+}
+
+void Game::RunHeadless() {
+    // Virtual clock: every frame is exactly 1/60 s, as fast as the machine goes.
+    if (options_.seconds <= 0) Log::Info("app", "headless without --seconds: runs until quit or a signal");
+    const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(options_.seconds * 60.0 + 0.5) : UINT64_MAX;
+    while (!ShouldStop() && frames_ < limit) Frame(kHeadlessFrame);
+    if (frames_ >= limit) exitReason_ = "seconds";
+}
+
+void Game::RunDesktop() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!ShouldStop()) {
+        int fps = engine::Application::TargetFrameRate();
+        auto target = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60));
+        auto now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        Frame(dt);
+        auto spent = Clock::now() - now;
+        if (spent < target) std::this_thread::sleep_for(target - spent);
+    }
+}
+
+void Game::WriteReport() {
+    if (options_.report.empty()) return;
+    nlohmann::json r;
+    r["frames"] = frames_;
+    r["game_seconds"] = world_ ? world_->time().time : 0.0;
+    r["real_seconds"] = realSeconds_;
+    r["scenes_loaded"] = world_ ? world_->scenes().scenesLoadedTotal() : 0;
+    r["exit_reason"] = exitReason_;
+    std::ofstream out(options_.report, std::ios::trunc);
+    if (!out) {
+        Log::Error("app", "cannot write the report " + options_.report);
+        return;
+    }
+    out << r.dump(2) << "\n";
+}
+
+} // namespace spokes

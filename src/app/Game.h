@@ -1,0 +1,40 @@
+// Game: sets up the engine from the command line and runs the desktop or headless loop.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace engine {
+class World;
+}
+
+namespace spokes {
+
+class Game {
+public:
+    explicit Game(Options options);
+    ~Game();
+    // Exit code: 0 after a normal stop, 1 when set-up failed.
+    int Run();
+
+private:
+    bool Setup(std::string& error);
+    bool LoadFirstScene(std::string& error);
+    void RunHeadless();
+    void RunDesktop();
+    void Frame(double realDelta);
+    bool ShouldStop();
+    void WriteReport();
+
+    Options options_;
+    std::unique_ptr<engine::World> world_;
+    std::string exitReason_ = "quit";
+    uint64_t frames_ = 0;
+    double realSeconds_ = 0;
+};
+
+// Every component type the scene files may name.
+void RegisterAllComponents();
+
+} // namespace spokes

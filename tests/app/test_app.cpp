@@ -1,0 +1,86 @@
+// The spokes binary: command-line parsing, and whole headless runs checked by their report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+
+namespace fs = std::filesystem;
+using spokes::ParseCommandLine;
+
+namespace {
+
+TEST(CommandLine, ParsesEveryOptionAndRejectsMistakes) {
+    std::string error;
+    auto o = ParseCommandLine({"--headless", "--seconds", "2.5", "--seed", "42", "--levels", "3", "--data-dir", "/tmp/x",
+                               "--report", "r.json", "--screenshot", "s.png", "--at", "1", "--keep-logs"},
+                              error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless && o->keepLogs);
+    EXPECT_DOUBLE_EQ(o->seconds, 2.5);
+    EXPECT_EQ(o->seed, 42u);
+    EXPECT_EQ(o->levels, 3);
+    EXPECT_EQ(o->dataDir, "/tmp/x");
+    EXPECT_DOUBLE_EQ(o->screenshotAt, 1.0);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    for (const Bad& b : {Bad{{"--seconds"}, "--seconds needs a value"}, Bad{{"--seconds", "soon"}, "not 'soon'"},
+                         Bad{{"--seed", "-1"}, "--seed needs a whole number"}, Bad{{"--fly"}, "unknown option '--fly'"},
+                         Bad{{"--report", "--headless"}, "--report needs a value"}}) {
+        EXPECT_FALSE(ParseCommandLine(b.args, error));
+        EXPECT_NE(error.find(b.message), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLine, DataDirFollowsXdgThenHome) {
+    spokes::Options o;
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    EXPECT_EQ(spokes::ResolveDataDir(o), "/xdg/spokes");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/rider", 1);
+    EXPECT_EQ(spokes::ResolveDataDir(o), "/home/rider/.local/share/spokes");
+    o.dataDir = "/chosen";
+    EXPECT_EQ(spokes::ResolveDataDir(o), "/chosen");
+}
+
+int RunSpokes(const std::string& args) {
+    std::string cmd = std::string(SPOKES_BIN) + " " + args + " 2>/dev/null";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Binary, HeadlessSceneRunWritesAReportOf600Frames) {
+    fs::path dir = fs::temp_directory_path() / ("spokes-app-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path report = dir / "r.json";
+    ASSERT_EQ(RunSpokes("--headless --scene tests/data/app/empty_track.json --seconds 10 --data-dir " + dir.string() +
+                        " --report " + report.string()),
+              0);
+    std::ifstream in(report);
+    auto r = nlohmann::json::parse(in);
+    EXPECT_EQ(r["frames"], 600);
+    EXPECT_NEAR(r["game_seconds"].get<double>(), 10.0, 1e-6);
+    EXPECT_NEAR(r["real_seconds"].get<double>(), 10.0, 1e-6);
+    EXPECT_EQ(r["exit_reason"], "seconds");
+    EXPECT_TRUE(fs::exists(dir / "prefs.sqlite"));
+    EXPECT_TRUE(fs::exists(dir / "player.log"));
+
+    // A broken scene file is refused with a non-zero exit and a report saying why.
+    std::ofstream(dir / "bad.json") << R"({"objects": [{"id": "a", "components": [{"type": "Nope"}]}]})";
+    EXPECT_EQ(RunSpokes("--headless --scene " + (dir / "bad.json").string() + " --seconds 1 --data-dir " +
+                        dir.string() + " --report " + report.string()),
+              1);
+    std::ifstream in2(report);
+    EXPECT_EQ(nlohmann::json::parse(in2)["exit_reason"], "setup failed");
+    EXPECT_EQ(RunSpokes("--bogus"), 2);
+    fs::remove_all(dir);
+}
+
+} // namespace
