@@ -104,6 +104,10 @@ bool Game::Setup(std::string& error) {
             if (n.is_string()) names.push_back(n.get<std::string>());
         scenes.SetBuildList(names);
     }
+    // Focus loss on desktop (app backgrounding on a phone) reaches every behaviour.
+    engine::Application::OnPause([this](bool paused) {
+        if (world_) world_->BroadcastPause(paused);
+    });
     return LoadFirstScene(error);
 }
 
