@@ -1,12 +1,20 @@
 // Registry: the one list of component types known to scene files.
 #include "app/Game.h"
+#include "config/ConfigComponents.h"
+#include "flow/FlowComponents.h"
+#include "platform/audio/AudioComponents.h"
 #include "platform/serial/ComponentRegistry.h"
+#include "tools/ToolsComponents.h"
 
 namespace spokes {
 
 void RegisterAllComponents() {
     auto& r = engine::ComponentRegistry::Instance();
     engine::RegisterSerialComponents(r);
+    engine::RegisterAudioComponents(r);
+    RegisterToolsComponents(r);
+    RegisterConfigComponents(r);
+    RegisterFlowComponents(r);
 }
 
 } // namespace spokes

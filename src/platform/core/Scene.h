@@ -87,6 +87,8 @@ public:
     Scene* GetSceneByName(const std::string& name) const;
     // An empty scene made at run time (tests, tools).
     Scene* CreateScene(const std::string& name);
+    // For scenes filled from outside the source (a scene file run directly): count and announce it.
+    void AnnounceLoaded(Scene& scene, LoadSceneMode mode);
 
     // Objects kept across loads live in this scene, which is never unloaded.
     void DontDestroyOnLoad(GameObject& object);

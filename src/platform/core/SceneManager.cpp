@@ -104,12 +104,16 @@ Scene* SceneManager::DoLoad(const std::string& name, LoadSceneMode mode) {
         return nullptr;
     }
     s.loaded_ = true;
-    ++loadedTotal_;
     if (!active_ || mode == LoadSceneMode::Single) active_ = &s;
     world_.FinishConstruction(created);
-    auto fns = loadedFns_;
-    for (auto& [id, fn] : fns) fn(s, mode);
+    AnnounceLoaded(s, mode);
     return &s;
+}
+
+void SceneManager::AnnounceLoaded(Scene& scene, LoadSceneMode mode) {
+    ++loadedTotal_;
+    auto fns = loadedFns_;
+    for (auto& [id, fn] : fns) fn(scene, mode);
 }
 
 void SceneManager::DoUnload(Scene& scene) {

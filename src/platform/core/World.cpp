@@ -70,18 +70,18 @@ void World::Frame(double realDelta) {
     time_.time += gameDelta;
 
     scenes_->ProcessPending();
-    for (auto& s : systems_) s->OnInput();
+    ForEachSystem([](EngineSystem& s) { s.OnInput(); });
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();
     ForEachBehaviour("Update", [](Behaviour& b) { b.Update(); });
     RunRoutines(RoutineWait::Kind::NextFrame);
-    for (auto& s : systems_) s->OnAfterUpdate();
+    ForEachSystem([](EngineSystem& s) { s.OnAfterUpdate(); });
     ForEachBehaviour("LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
-    for (auto& s : systems_) s->OnAfterLateUpdate();
-    for (auto& s : systems_) s->OnRender();
+    ForEachSystem([](EngineSystem& s) { s.OnAfterLateUpdate(); });
+    ForEachSystem([](EngineSystem& s) { s.OnRender(); });
     ProcessDestroyQueue(false);
-    for (auto& s : systems_) s->OnEndFrame();
+    ForEachSystem([](EngineSystem& s) { s.OnEndFrame(); });
     Compact();
 }
 
@@ -93,7 +93,7 @@ void World::RunFixedSteps() {
         time_.inFixedTimeStep = true;
         time_.fixedTime += step;
         ForEachBehaviour("FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
-        for (auto& s : systems_) s->OnPhysicsStep(static_cast<float>(step));
+        ForEachSystem([step](EngineSystem& s) { s.OnPhysicsStep(static_cast<float>(step)); });
         RunRoutines(RoutineWait::Kind::FixedStep);
         time_.inFixedTimeStep = false;
         time_.fixedAccumulator -= step;
@@ -102,6 +102,14 @@ void World::RunFixedSteps() {
     // A frame longer than the cap drops the rest rather than spiralling.
     if (time_.fixedAccumulator >= step) time_.fixedAccumulator = std::fmod(time_.fixedAccumulator, step);
     lastFixedSteps_ = steps;
+}
+
+template <class Hook> void World::ForEachSystem(Hook hook) {
+    // A hook may create the first instance of another system; it joins from the next phase.
+    EngineSystem* snapshot[32];
+    size_t n = std::min(systems_.size(), std::size(snapshot));
+    for (size_t i = 0; i < n; ++i) snapshot[i] = systems_[i].get();
+    for (size_t i = 0; i < n; ++i) hook(*snapshot[i]);
 }
 
 template <class Hook> void World::ForEachBehaviour(const char* name, Hook hook) {
@@ -301,7 +309,7 @@ void World::MoveToScene(GameObject& root, Scene* scene) {
 }
 
 void World::NotifySceneUnloading(Scene& scene) {
-    for (auto& s : systems_) s->OnSceneUnloading(scene);
+    ForEachSystem([&scene](EngineSystem& s) { s.OnSceneUnloading(scene); });
 }
 
 // ---- destruction ---------------------------------------------------------------------------

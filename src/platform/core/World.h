@@ -120,6 +120,7 @@ private:
     void RunFixedSteps();
     void RunPendingStarts();
     template <class Hook> void ForEachBehaviour(const char* name, Hook hook);
+    template <class Hook> void ForEachSystem(Hook hook);
     void RunRoutines(RoutineWait::Kind phase);
     bool ResumeRoutine(RoutineEntry& entry);
     void BeginWait(RoutineEntry& entry);

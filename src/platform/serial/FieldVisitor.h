@@ -132,6 +132,14 @@ void RequestReference(SerialContext& ctx, const std::string& id, const std::stri
 Json WriteReference(SerialContext& ctx, const GameObject* target);
 } // namespace detail
 
+// The name used in messages: the component's own, or its base kind for base-class references.
+template <class T, class = void> struct TypeLabel {
+    static std::string Get() { return std::is_same_v<T, Behaviour> ? "behaviour" : "component of that kind"; }
+};
+template <class T> struct TypeLabel<T, std::void_t<decltype(T::kTypeName)>> {
+    static std::string Get() { return T::kTypeName; }
+};
+
 template <class T> struct FieldCodec<Ref<T>> {
     static bool Read(const Json& j, Ref<T>& v, std::string& err, SerialContext& ctx, const std::string& where) {
         v.Reset();
@@ -147,7 +155,7 @@ template <class T> struct FieldCodec<Ref<T>> {
             } else {
                 T* c = target->GetComponent<T>();
                 if (!c) {
-                    e = "object " + target->Path() + " has no " + std::string(T::kTypeName);
+                    e = "object " + target->Path() + " has no " + TypeLabel<T>::Get();
                     return false;
                 }
                 slot->Reset(c);

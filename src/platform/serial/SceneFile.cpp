@@ -580,6 +580,7 @@ Scene* SceneFile::Load(const std::string& path, LoadSceneMode mode) {
     }
     sm.SetActiveScene(scene);
     World::Current().FinishConstruction(created);
+    sm.AnnounceLoaded(*scene, mode);
     return scene;
 }
 

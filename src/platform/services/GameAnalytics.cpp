@@ -1,0 +1,100 @@
+// GameAnalytics: design, progression and ad events recorded in call order.
+#include "platform/services/GameAnalytics.h"
+
+#include "platform/core/Log.h"
+#include "platform/services/EventStore.h"
+
+namespace engine {
+
+namespace {
+bool g_initialized = false;
+bool g_impressions = false;
+
+void Record(const char* type, std::string name, nlohmann::ordered_json params) {
+    AnalyticsEvent e;
+    e.service = GameAnalytics::kService;
+    e.type = type;
+    e.name = std::move(name);
+    e.params = std::move(params);
+    EventStore::Instance().Append(std::move(e));
+}
+} // namespace
+
+const char* ToString(ProgressionStatus s) {
+    switch (s) {
+    case ProgressionStatus::Start:
+        return "Start";
+    case ProgressionStatus::Complete:
+        return "Complete";
+    case ProgressionStatus::Fail:
+        return "Fail";
+    }
+    return "?";
+}
+const char* ToString(AdAction a) {
+    switch (a) {
+    case AdAction::Show:
+        return "Show";
+    case AdAction::Clicked:
+        return "Clicked";
+    case AdAction::FailedShow:
+        return "FailedShow";
+    case AdAction::RewardReceived:
+        return "RewardReceived";
+    }
+    return "?";
+}
+const char* ToString(AdType t) {
+    switch (t) {
+    case AdType::RewardedVideo:
+        return "RewardedVideo";
+    case AdType::Interstitial:
+        return "Interstitial";
+    case AdType::Banner:
+        return "Banner";
+    }
+    return "?";
+}
+
+void GameAnalytics::Initialize(const std::string& gameKey, const std::string& secretKey) {
+    if (gameKey.empty() || secretKey.empty())
+        Log::Warning("analytics", "game analytics keys are not set; events are still recorded locally");
+    g_initialized = true;
+}
+bool GameAnalytics::IsInitialized() { return g_initialized; }
+
+void GameAnalytics::NewDesignEvent(const std::string& eventId) {
+    Record("design", eventId, nlohmann::ordered_json::object());
+}
+
+void GameAnalytics::NewProgressionEvent(ProgressionStatus status, const std::string& p1, const std::string& p2,
+                                        const std::string& p3, std::optional<int> score) {
+    nlohmann::ordered_json params;
+    params["status"] = ToString(status);
+    std::string name = p1;
+    params["progression01"] = p1;
+    if (!p2.empty()) {
+        params["progression02"] = p2;
+        name += ":" + p2;
+    }
+    if (!p3.empty()) {
+        params["progression03"] = p3;
+        name += ":" + p3;
+    }
+    if (score) params["score"] = *score;
+    Record("progression", name, std::move(params));
+}
+
+void GameAnalytics::NewAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement) {
+    nlohmann::ordered_json params;
+    params["action"] = ToString(action);
+    params["ad_type"] = ToString(type);
+    params["sdk"] = sdkName;
+    params["placement"] = placement;
+    Record("ad", std::string(ToString(action)) + ":" + ToString(type) + ":" + placement, std::move(params));
+}
+
+void GameAnalytics::SubscribeToImpressions() { g_impressions = true; }
+bool GameAnalytics::SubscribedToImpressions() { return g_impressions; }
+
+} // namespace engine

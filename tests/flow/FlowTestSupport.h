@@ -1,0 +1,35 @@
+// Shared fixtures of the flow tests: a fresh prefs store in a temp data dir per test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "config/RemoteConfig.h"
+#include "flow/EventManager.h"
+#include "flow/GlobalPrefs.h"
+#include "platform/core/Prefs.h"
+
+class FreshStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir =
+            std::filesystem::temp_directory_path() / ("spokes_flow_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        ASSERT_TRUE(engine::Prefs::Open(PrefsPath()));
+        RemoteConfig::ResetToInitialValues();
+        EventManager::ClearAll();
+    }
+    void TearDown() override {
+        EventManager::ClearAll();
+        engine::Prefs::Close();
+        std::filesystem::remove_all(dataDir);
+    }
+    std::string PrefsPath() const { return (dataDir / "prefs.sqlite").string(); }
+
+    std::filesystem::path dataDir;
+};
