@@ -31,6 +31,7 @@ std::string UsageText() {
            "  --screenshot FILE   save a PNG of the screen (at --at S seconds, else at exit)\n"
            "  --at S              when to take the screenshot\n"
            "  --report FILE       write a JSON summary at exit\n"
+           "  --audio-wav FILE    record every sound played into a WAV file\n"
            "  --keep-logs         keep engine logging on even when the game switches it off\n"
            "  --help              show this text\n";
 }
@@ -75,6 +76,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--report") {
             if (!value(o.report)) return std::nullopt;
+        } else if (a == "--audio-wav") {
+            if (!value(o.audioWav)) return std::nullopt;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;

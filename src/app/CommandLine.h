@@ -19,6 +19,7 @@ struct Options {
     std::string screenshot;
     double screenshotAt = -1;
     std::string report;
+    std::string audioWav; // capture all sound played into this WAV file
     bool keepLogs = false;
     bool help = false;
 };

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -94,6 +95,7 @@ bool Game::Setup(std::string& error) {
     engine::Random::InitState(options_.seed);
     RegisterAllComponents();
 
+    if (!options_.audioWav.empty() && !engine::AudioSystem::CaptureToWav(options_.audioWav, error)) return false;
     world_ = std::make_unique<engine::World>();
     auto& scenes = world_->scenes();
     scenes.SetSource(std::make_unique<engine::FileSceneSource>(assets));
