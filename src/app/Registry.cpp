@@ -2,7 +2,11 @@
 #include "app/Game.h"
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"
+#include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
+#include "platform/pool/PoolComponents.h"
+#include "platform/spline/SplineComponents.h"
+#include "platform/tween/TweenComponents.h"
 #include "platform/serial/ComponentRegistry.h"
 #include "tools/ToolsComponents.h"
 
@@ -12,6 +16,10 @@ void RegisterAllComponents() {
     auto& r = engine::ComponentRegistry::Instance();
     engine::RegisterSerialComponents(r);
     engine::RegisterAudioComponents(r);
+    engine::RegisterTweenComponents(r);
+    engine::RegisterAnimComponents(r);
+    engine::RegisterSplineComponents(r);
+    engine::RegisterPoolComponents(r);
     RegisterToolsComponents(r);
     RegisterConfigComponents(r);
     RegisterFlowComponents(r);
