@@ -4,6 +4,7 @@
 #include "flow/FlowComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/pool/PoolComponents.h"
 #include "platform/spline/SplineComponents.h"
 #include "platform/tween/TweenComponents.h"
@@ -16,6 +17,7 @@ void RegisterAllComponents() {
     auto& r = engine::ComponentRegistry::Instance();
     engine::RegisterSerialComponents(r);
     engine::RegisterAudioComponents(r);
+    engine::RegisterPhysicsComponents(r);
     engine::RegisterTweenComponents(r);
     engine::RegisterAnimComponents(r);
     engine::RegisterSplineComponents(r);

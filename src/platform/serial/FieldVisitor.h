@@ -182,7 +182,10 @@ template <class T> struct FieldCodec<std::vector<T>> {
         for (size_t i = 0; i < j.size(); ++i) {
             std::string e;
             if (!FieldCodec<T>::Read(j[i], v[i], e, ctx, where + "[" + std::to_string(i) + "]")) {
-                err = "[" + std::to_string(i) + "]: " + e;
+                err = "[";
+                err += std::to_string(i);
+                err += "]: ";
+                err += e;
                 return false;
             }
         }
