@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analytics/AnalyticsBackend.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
@@ -61,6 +62,7 @@ engine::ReachabilityMode ParseReachability(const std::string& s) {
 Game::Game(Options options) : options_(std::move(options)) {}
 Game::~Game() {
     world_.reset();
+    AnalyticsBackend::Close();
     engine::Prefs::Close();
     Log::CloseFile();
 }
@@ -92,6 +94,7 @@ bool Game::Setup(std::string& error) {
     }
 
     engine::Prefs::Open(dataDir + "/prefs.sqlite");
+    AnalyticsBackend::Open(dataDir); // a store that can't open is logged once; the game runs on
     engine::Random::InitState(options_.seed);
     RegisterAllComponents();
 
@@ -122,11 +125,17 @@ bool Game::LoadFirstScene(std::string& error) {
         return true;
     }
     auto& scenes = world_->scenes();
-    if (scenes.buildList().empty() || !scenes.source()->Has(scenes.buildList()[0])) {
-        Log::Warning("app", "no start scene in the build list yet; running an empty world");
+    // Start at build index 0; while earlier scenes of the list are not made yet, at the first that is.
+    int first = -1;
+    for (int i = 0; i < static_cast<int>(scenes.buildList().size()) && first < 0; ++i)
+        if (scenes.source()->Has(scenes.buildList()[static_cast<size_t>(i)])) first = i;
+    if (first < 0) {
+        Log::Warning("app", "no scene of the build list exists; running an empty world");
         return true;
     }
-    if (!scenes.LoadScene(0)) {
+    if (first > 0) Log::Warning("app", "start scene '" + scenes.buildList()[0] + "' is missing; starting at '" +
+                                           scenes.buildList()[static_cast<size_t>(first)] + "'");
+    if (!scenes.LoadScene(first)) {
         error = "the start scene could not be loaded (see the log above)";
         return false;
     }

@@ -1,4 +1,5 @@
 // Registry: the one list of component types known to scene files.
+#include "analytics/AnalyticsComponents.h"
 #include "app/Game.h"
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"
@@ -25,6 +26,7 @@ void RegisterAllComponents() {
     RegisterToolsComponents(r);
     RegisterConfigComponents(r);
     RegisterFlowComponents(r);
+    RegisterAnalyticsComponents(r);
 }
 
 } // namespace spokes

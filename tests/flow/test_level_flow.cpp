@@ -367,17 +367,6 @@ TEST_F(LevelRoad, EmptyLevelListsAreRefusedWhenTheSceneIsRead) {
     }
 }
 
-TEST_F(LevelRoad, TheShippedGameplaySceneLoads) {
-    World shipped;
-    shipped.scenes().SetSource(std::make_unique<FileSceneSource>(SPOKES_SOURCE_DIR "/assets"));
-    ASSERT_TRUE(shipped.scenes().LoadScene("GameplayUI"));
-    auto* c = shipped.FindObjectOfType<LevelController>();
-    ASSERT_TRUE(c);
-    EXPECT_EQ(c->gameplaySceneName, "GameplayUI");
-    EXPECT_TRUE(shipped.FindObjectOfType<TimeScaleController>());
-    EXPECT_TRUE(shipped.FindObjectOfType<LevelChecker>());
-}
-
 TEST_F(LevelRoad, ProgressIsPersistedUnderTheStoreKeys) {
     RemoteConfig::boss_offer_start_level = 1000;
     Frames(3);

@@ -51,8 +51,8 @@ bool EventStore::Open(const std::string& path, size_t maxUnsent) {
     Close();
     sqlite3* db = nullptr;
     std::string error;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) error = db ? sqlite3_errmsg(db) : "out of memory";
     if (rc == SQLITE_OK) sqlite3_busy_timeout(db, 2000);
     if (rc != SQLITE_OK || !Exec(db, "PRAGMA journal_mode=WAL;", &error) || !Exec(db, kSchema, &error)) {
@@ -204,12 +204,14 @@ std::vector<StoredEvent> EventStore::UnsentBatch(size_t max, const std::vector<s
     std::lock_guard<std::mutex> lock(dbMutex_);
     if (!db_ || services.empty() || max == 0) return out;
     std::string sql = "SELECT seq, service, type, name, params, at FROM events WHERE sent = 0 AND service IN (";
-    for (size_t i = 0; i < services.size(); ++i) sql += i ? ", ?" : "?";
+    for (size_t i = 0; i < services.size(); ++i)
+        sql += i ? ", ?" : "?";
     sql += ") ORDER BY seq LIMIT ?";
     Statement q(db_, sql.c_str());
     if (!q) return out;
     int i = 1;
-    for (auto& s : services) sqlite3_bind_text(q.s, i++, s.c_str(), -1, SQLITE_TRANSIENT);
+    for (auto& s : services)
+        sqlite3_bind_text(q.s, i++, s.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(q.s, i, static_cast<sqlite3_int64>(max));
     auto text = [&](int col) {
         auto* p = sqlite3_column_text(q.s, col);

@@ -61,7 +61,7 @@ private:
     std::condition_variable queueCv_, drainedCv_;
     std::deque<AnalyticsEvent> queue_;
     uint64_t queued_ = 0, written_ = 0;
-    bool open_ = false;          // guarded by queueMutex_; Append checks it, not the thread
+    bool open_ = false; // guarded by queueMutex_; Append checks it, not the thread
     bool stopping_ = false;
     bool droppedLogged_ = false; // one line for events dropped without a store
     bool trimLogged_ = false;    // one line for the cap

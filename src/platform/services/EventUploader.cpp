@@ -65,7 +65,8 @@ bool EventUploader::RunRound(std::stop_token stop) {
                             {"at", e.event.at}});
             seqs.push_back(e.seq);
         }
-        const int status = transport_ ? transport_(options_.url, body.dump(), options_.requestTimeoutSeconds, stop) : -1;
+        const int status =
+            transport_ ? transport_(options_.url, body.dump(), options_.requestTimeoutSeconds, stop) : -1;
         if (stop.stop_requested()) return true; // an abandoned request says nothing about the collector
         if (status < 200 || status > 299) {
             ++failures_;
@@ -116,8 +117,8 @@ bool IsLoopbackUrl(const std::string& url) {
     std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
     if (authority.empty()) return false;
-    std::string host = authority[0] == '[' ? authority.substr(0, authority.find(']') + 1)
-                                           : authority.substr(0, authority.find(':'));
+    std::string host =
+        authority[0] == '[' ? authority.substr(0, authority.find(']') + 1) : authority.substr(0, authority.find(':'));
     std::transform(host.begin(), host.end(), host.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
@@ -138,8 +139,8 @@ public:
         std::unique_lock lock(mutex_);
         if (aborted) return -1;
         if (!transport_)
-            transport_ = CreateCurlTransport([this](uint64_t id, WebResponse r) { Finished(id, std::move(r)); },
-                                             64 * 1024);
+            transport_ =
+                CreateCurlTransport([this](uint64_t id, WebResponse r) { Finished(id, std::move(r)); }, 64 * 1024);
         const uint64_t id = ++lastId_;
         waiting_ = id;
         answer_.reset();

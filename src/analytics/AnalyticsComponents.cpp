@@ -1,0 +1,17 @@
+// AnalyticsComponents: the analytics components by their scene-file names.
+#include "analytics/AnalyticsComponents.h"
+
+#include "analytics/AmplitudeManager.h"
+#include "analytics/AnalyticsManager.h"
+#include "analytics/AnalyticsSender.h"
+#include "analytics/FacebookObject.h"
+#include "analytics/GAManager.h"
+#include "platform/serial/ComponentRegistry.h"
+
+void RegisterAnalyticsComponents(engine::ComponentRegistry& registry) {
+    registry.Register<AnalyticsManager>();
+    registry.Register<GAManager>();
+    registry.Register<AnalyticsSender>();
+    registry.Register<AmplitudeManager>();
+    registry.Register<FacebookObject>();
+}

@@ -1,0 +1,2 @@
+// FacebookObject: no behaviour; the component exists so scene data naming it loads.
+#include "analytics/FacebookObject.h"
