@@ -95,7 +95,7 @@ int BuildRider(int index, Vector3 at, Color shirt, Color helmet) {
     label.transform().SetParent(t, false);
     label.transform().SetLocalPosition({0, 2.15f, 0});
     auto& text = label.AddComponent<TextMesh>();
-    text.text = std::getenv("BENCH_NOTEXT") ? "" : kNames[index % 12];
+    text.text = kNames[index % 12];
     text.characterSize = 0.35f;
     text.color = index == 0 ? Color(1, 0.85f, 0.2f) : Color::White();
     return 8;
@@ -113,9 +113,9 @@ void BuildScene(bool withParticles) {
     sun.transform().SetEulerAngles({50, -30, 0});
     sun.AddComponent<Light>().intensity = 1.05f;
     Piece("Ground", PrimitiveType::Plane, {0, -0.6f, 300}, {0, 0, 0}, {80, 1, 80}, Mat({0.42f, 0.68f, 0.34f}));
-    if (!std::getenv("BENCH_NOTRACK")) BuildTrack();
+    BuildTrack();
     const Color shirts[] = {{0.9f, 0.2f, 0.2f}, {0.2f, 0.5f, 0.95f}, {0.2f, 0.8f, 0.35f}, {0.95f, 0.6f, 0.1f}, {0.7f, 0.3f, 0.85f}};
-    for (int i = 0; i < (std::getenv("BENCH_NORIDERS") ? 0 : 60); ++i) {
+    for (int i = 0; i < 60; ++i) {
         float z = 6.0f + static_cast<float>(i / 3) * 5.5f;
         float lane = static_cast<float>(i % 3 - 1) * 1.9f + (i % 2 ? 0.3f : -0.2f);
         BuildRider(i, {TrackX(z) + lane, 0, z}, shirts[i % 5], shirts[(i + 2) % 5]);
@@ -168,7 +168,6 @@ int main(int argc, char** argv) {
     DisplayOptions o;
     o.headless = true;
     o.vsync = false;
-    if (const char* s = std::getenv("BENCH_W")) o.width = std::atoi(s), o.height = o.width * 16 / 9;
     if (!Display::Open(o)) {
         std::printf("bench_render: no off-screen display (SDL offscreen driver / EGL)\n");
         return 1;
@@ -194,7 +193,8 @@ int main(int argc, char** argv) {
         std::printf("  mean %.2f ms  median %.2f ms  p95 %.2f ms  max %.2f ms\n", sum / static_cast<double>(ms.size()),
                     ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
         std::printf("  draw calls %d  instances %d  triangles %d\n", s.drawCalls, s.instances, s.triangles);
-        std::printf("  budget 8.00 ms per frame (Release): %s\n", ms[ms.size() / 2] < 8.0 ? "within" : "OVER");
+        std::printf("  budget 8.00 ms per frame (Release, median): %s\n", ms[ms.size() / 2] < 8.0 ? "within" : "OVER");
+        std::fflush(stdout);
         if (!shot.empty()) Display::SaveScreenshot(shot);
     }
     Display::Close();

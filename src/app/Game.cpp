@@ -11,6 +11,11 @@
 
 #include "analytics/AnalyticsBackend.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/camera/CameraCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Display.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/ScriptedInput.h"
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -62,6 +67,7 @@ engine::ReachabilityMode ParseReachability(const std::string& s) {
 Game::Game(Options options) : options_(std::move(options)) {}
 Game::~Game() {
     world_.reset();
+    engine::Display::Close();
     AnalyticsBackend::Close();
     engine::Prefs::Close();
     Log::CloseFile();
@@ -100,6 +106,7 @@ bool Game::Setup(std::string& error) {
 
     if (!options_.audioWav.empty() && !engine::AudioSystem::CaptureToWav(options_.audioWav, error)) return false;
     world_ = std::make_unique<engine::World>();
+    OpenDisplay();
     auto& scenes = world_->scenes();
     scenes.SetSource(std::make_unique<engine::FileSceneSource>(assets));
     nlohmann::json build;
@@ -114,6 +121,34 @@ bool Game::Setup(std::string& error) {
         if (world_) world_->BroadcastPause(paused);
     });
     return LoadFirstScene(error);
+}
+
+void Game::OpenDisplay() {
+    engine::DisplayOptions d;
+    d.headless = options_.headless;
+    d.needPixels = !options_.screenshot.empty(); // headless runs draw only when a picture is wanted
+    if (!engine::Display::Open(d)) Log::Warning("app", "no display could be opened; nothing is drawn");
+    world_->GetSystem<engine::InputSystem>();
+    world_->GetSystem<engine::RenderSystem>();
+    // Virtual cameras keep out of walls through the physics world.
+    engine::CameraCollider::SetObstacleQuery([](const engine::Vector3& origin, const engine::Vector3& dir, float maxDistance,
+                                                float radius, int mask, const std::string& ignoreTag, float& hitDistance) {
+        engine::RaycastHit hit;
+        if (!engine::Physics::SphereCast(origin, radius, dir, hit, maxDistance, mask)) return false;
+        if (hit.transform && hit.transform->CompareTag(ignoreTag)) return false;
+        hitDistance = hit.distance;
+        return true;
+    });
+}
+
+void Game::TakeScreenshotIfDue(bool atExit) {
+    if (options_.screenshot.empty() || screenshotTaken_) return;
+    bool due = atExit ? true : (options_.screenshotAt >= 0 && realSeconds_ + 1e-9 >= options_.screenshotAt);
+    if (!due) return;
+    screenshotTaken_ = true;
+    if (engine::Display::SaveScreenshot(options_.screenshot)) Log::Info("app", "screenshot saved to " + options_.screenshot);
+    // A headless run with nothing else to wait for is done once it has its picture.
+    if (options_.headless && options_.seconds <= 0 && options_.levels <= 0) engine::Application::Quit("screenshot");
 }
 
 bool Game::LoadFirstScene(std::string& error) {
@@ -150,16 +185,12 @@ int Game::Run() {
         WriteReport();
         return 1;
     }
-    for (const char* unavailable : {"--autoplay", "--levels", "--screenshot"}) {
-        bool asked = (std::string(unavailable) == "--autoplay" && options_.autoplay) ||
-                     (std::string(unavailable) == "--levels" && options_.levels > 0) ||
-                     (std::string(unavailable) == "--screenshot" && !options_.screenshot.empty());
-        if (asked) Log::Warning("app", std::string(unavailable) + " is not available yet");
-    }
+    if (options_.autoplay) Log::Warning("app", "--autoplay is not available yet");
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (options_.headless) RunHeadless();
     else RunDesktop();
+    TakeScreenshotIfDue(true);
     world_->BroadcastQuit();
     engine::Application::NotifyQuit();
     WriteReport();
@@ -167,15 +198,18 @@ int Game::Run() {
 }
 
 void Game::Frame(double realDelta) {
+    if (engine::Display::PumpEvents()) engine::Application::Quit("window closed");
     world_->Frame(realDelta);
     ++frames_;
     realSeconds_ += realDelta;
+    TakeScreenshotIfDue(false);
 }
 
 bool Game::ShouldStop() {
     if (g_signalled) return exitReason_ = "signal", true;
     if (engine::Application::QuitRequested()) return exitReason_ = engine::Application::QuitReason(), true;
     if (options_.seconds > 0 && realSeconds_ + 1e-9 >= options_.seconds) return exitReason_ = "seconds", true;
+    if (options_.levels > 0 && recorder_.levelsCompleted() >= options_.levels) return exitReason_ = "levels", true;
     return false;
 }
 
@@ -210,6 +244,8 @@ void Game::WriteReport() {
     r["real_seconds"] = realSeconds_;
     r["scenes_loaded"] = world_ ? world_->scenes().scenesLoadedTotal() : 0;
     r["exit_reason"] = exitReason_;
+    r["levels_completed"] = recorder_.levelsCompleted();
+    r["levels"] = recorder_.ToJson();
     std::ofstream out(options_.report, std::ios::trunc);
     if (!out) {
         Log::Error("app", "cannot write the report " + options_.report);

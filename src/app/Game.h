@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/RunRecorder.h"
 
 namespace engine {
 class World;
@@ -21,6 +22,8 @@ public:
 private:
     bool Setup(std::string& error);
     bool LoadFirstScene(std::string& error);
+    void OpenDisplay();
+    void TakeScreenshotIfDue(bool atExit);
     void RunHeadless();
     void RunDesktop();
     void Frame(double realDelta);
@@ -29,9 +32,11 @@ private:
 
     Options options_;
     std::unique_ptr<engine::World> world_;
+    RunRecorder recorder_;
     std::string exitReason_ = "quit";
     uint64_t frames_ = 0;
     double realSeconds_ = 0;
+    bool screenshotTaken_ = false;
 };
 
 // Every component type the scene files may name.

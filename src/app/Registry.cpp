@@ -5,7 +5,10 @@
 #include "flow/FlowComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
+#include "platform/camera/CameraComponents.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/ui/UiComponents.h"
 #include "platform/pool/PoolComponents.h"
 #include "platform/spline/SplineComponents.h"
 #include "platform/tween/TweenComponents.h"
@@ -19,6 +22,9 @@ void RegisterAllComponents() {
     engine::RegisterSerialComponents(r);
     engine::RegisterAudioComponents(r);
     engine::RegisterPhysicsComponents(r);
+    engine::RegisterRenderComponents(r);
+    engine::RegisterCameraComponents(r);
+    engine::RegisterUiComponents(r);
     engine::RegisterTweenComponents(r);
     engine::RegisterAnimComponents(r);
     engine::RegisterSplineComponents(r);

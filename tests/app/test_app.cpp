@@ -83,4 +83,19 @@ TEST(Binary, HeadlessSceneRunWritesAReportOf600Frames) {
     fs::remove_all(dir);
 }
 
+TEST(Binary, ScreenshotOfASceneIsAPngAndEndsAHeadlessRun) {
+    fs::path dir = fs::temp_directory_path() / ("spokes-shot-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path shot = dir / "shot.png";
+    ASSERT_EQ(RunSpokes("--headless --scene tests/platform/render/data/scenes/RenderShowcase.json --screenshot " +
+                        shot.string() + " --at 0.2 --data-dir " + dir.string()),
+              0);
+    std::ifstream in(shot, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_GT(fs::file_size(shot), 10000u); // a real picture, not an empty frame
+    fs::remove_all(dir);
+}
+
 } // namespace

@@ -1,0 +1,136 @@
+// Display: picks and owns the display device, and serves screenshots from the drawn frame.
+#include "platform/render/Display.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/render/ImageFile.h"
+#include "platform/render/RenderBackend.h"
+
+namespace engine {
+
+namespace {
+
+class NullDisplay : public DisplayDevice {
+public:
+    NullDisplay(int w, int h) : w_(w), h_(h) {}
+    DisplayKind kind() const override { return DisplayKind::Null; }
+    int drawableWidth() const override { return w_; }
+    int drawableHeight() const override { return h_; }
+    bool PumpEvents() override { return false; }
+    void Swap() override {}
+    void SetFullscreen(bool) override {}
+    bool fullscreen() const override { return false; }
+    void SetVSync(bool) override {}
+    RenderBackend* backend() override { return nullptr; }
+
+private:
+    int w_, h_;
+};
+
+std::unique_ptr<DisplayDevice>& Device() {
+    static std::unique_ptr<DisplayDevice> device;
+    return device;
+}
+
+void PublishSize() {
+    if (auto& d = Device()) Application::SetScreenSize(d->drawableWidth(), d->drawableHeight());
+}
+
+} // namespace
+
+RenderBackend* ActiveRenderBackend() { return Device() ? Device()->backend() : nullptr; }
+
+bool Display::Open(const DisplayOptions& options) {
+    Close();
+    if (options.headless && !options.needPixels) {
+        Device() = std::make_unique<NullDisplay>(options.width, options.height);
+    } else if (options.headless) {
+        Device() = CreateSdlDisplay(options, true);
+    } else {
+        Device() = CreateSdlDisplay(options, false);
+        if (!Device()) {
+            Log::Warning("render", "no window could be opened; drawing off-screen instead");
+            Device() = CreateSdlDisplay(options, true);
+        }
+    }
+    if (!Device()) {
+        Log::Error("render", "no display could be opened");
+        return false;
+    }
+    PublishSize();
+    return true;
+}
+
+void Display::OpenWith(std::unique_ptr<DisplayDevice> device) {
+    Close();
+    Device() = std::move(device);
+    PublishSize();
+}
+
+void Display::Close() { Device().reset(); }
+bool Display::IsOpen() { return Device() != nullptr; }
+DisplayKind Display::kind() { return Device() ? Device()->kind() : DisplayKind::None; }
+bool Display::HasPixels() { return ActiveRenderBackend() != nullptr; }
+int Display::width() { return Device() ? Device()->drawableWidth() : 0; }
+int Display::height() { return Device() ? Device()->drawableHeight() : 0; }
+
+bool Display::PumpEvents() {
+    if (!Device()) return false;
+    bool quit = Device()->PumpEvents();
+    PublishSize();
+    return quit;
+}
+
+void Display::Present() {
+    if (Device()) Device()->Swap();
+}
+
+void Display::SetFullscreen(bool on) {
+    if (Device()) Device()->SetFullscreen(on);
+    PublishSize();
+}
+bool Display::fullscreen() { return Device() && Device()->fullscreen(); }
+void Display::SetVSync(bool on) {
+    if (Device()) Device()->SetVSync(on);
+}
+
+void Display::WaitForGpu() {
+    if (auto* b = ActiveRenderBackend()) b->Finish();
+}
+
+bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+    auto* backend = ActiveRenderBackend();
+    if (!backend || !backend->ReadFrame(rgba, w, h)) return false;
+    ImageFile::FlipRows(rgba, w, h);
+    return true;
+}
+
+bool Display::SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h)) {
+        Log::Warning("render", "screenshot " + path + " not saved: nothing is drawn on this display");
+        return false;
+    }
+    std::string err;
+    if (!ImageFile::WritePng(path, rgba.data(), w, h, err)) {
+        Log::Error("render", err);
+        return false;
+    }
+    Log::Info("render", "screenshot saved to " + path);
+    return true;
+}
+
+std::string Display::NextScreenshotPath() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    return Application::DataDir() + "/screenshot-" + stamp + ".png";
+}
+
+} // namespace engine

@@ -1,0 +1,83 @@
+// Display: the game's window and GL ES 3 context (or an off-screen one, or none), its events and screenshots.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct DisplayOptions {
+    int width = 540; // window size in screen points; portrait by default
+    int height = 960;
+    bool headless = false; // no window: off-screen pixels, or none at all
+    bool needPixels = true; // headless only: false gives the null display (nothing drawn)
+    bool vsync = true;
+    bool fullscreen = false;
+    bool resizable = true;
+    std::string title = "Spokes";
+};
+
+enum class DisplayKind { None, Window, Offscreen, Null };
+
+class RenderBackend;
+
+// The platform side of a display (the SDL adapter, or the null one).
+class DisplayDevice {
+public:
+    virtual ~DisplayDevice() = default;
+    virtual DisplayKind kind() const = 0;
+    virtual int drawableWidth() const = 0;
+    virtual int drawableHeight() const = 0;
+    // Pumps window events into Input and the pause notices; true when the window asked to close.
+    virtual bool PumpEvents() = 0;
+    virtual void Swap() = 0;
+    virtual void SetFullscreen(bool on) = 0;
+    virtual bool fullscreen() const = 0;
+    virtual void SetVSync(bool on) = 0;
+    virtual RenderBackend* backend() = 0;
+};
+
+class Display {
+public:
+    // Window by default; headless gives the SDL "offscreen" driver (EGL, no display server),
+    // or the null display when no pixels are needed. A window that cannot open falls back to
+    // off-screen with a warning. False (logged) when nothing could be opened.
+    static bool Open(const DisplayOptions& options);
+    static void Close();
+    static bool IsOpen();
+    static DisplayKind kind();
+    // True when frames are really drawn (window or off-screen).
+    static bool HasPixels();
+    // Drawable size in pixels (high-DPI screens have more pixels than points).
+    static int width();
+    static int height();
+
+    // Window events into Input; focus loss and gain become Application::NotifyPause(true/false);
+    // F11 toggles full screen, F12 saves a screenshot into the data directory.
+    // Returns true when the user asked to quit (window closed).
+    static bool PumpEvents();
+    // Shows the frame the render system just drew (it calls this at the end of OnRender).
+    static void Present();
+
+    static void SetFullscreen(bool on);
+    static bool fullscreen();
+    static void ToggleFullscreen() { SetFullscreen(!fullscreen()); }
+    static void SetVSync(bool on);
+    // Waits until the GPU has finished the frames drawn so far (benchmarks time real work).
+    static void WaitForGpu();
+
+    // The last drawn frame: PNG file, or RGBA rows top to bottom. False (logged) without pixels.
+    static bool SaveScreenshot(const std::string& path);
+    static bool ReadPixels(std::vector<uint8_t>& rgbaTopDown, int& width, int& height);
+    // "<data-dir>/screenshot-YYYYMMDD-HHMMSS.png" (what F12 writes).
+    static std::string NextScreenshotPath();
+
+    // Tests may drive a display device of their own.
+    static void OpenWith(std::unique_ptr<DisplayDevice> device);
+};
+
+// Made by the SDL adapter; nullptr (logged) on failure.
+std::unique_ptr<DisplayDevice> CreateSdlDisplay(const DisplayOptions& options, bool offscreen);
+
+} // namespace engine

@@ -1,0 +1,215 @@
+// Font: stb_truetype lives here (its one implementation unit): atlas packing and text layout.
+#include "platform/render/Font.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "platform/core/Log.h"
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STB_RECT_PACK_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+struct Font::Info {
+    stbtt_fontinfo face;
+};
+
+Font::~Font() = default;
+
+namespace {
+const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kDefaultBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Latin text, the usual punctuation, and the signs the interface uses.
+struct Range {
+    uint32_t first, count;
+};
+constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 20}, {0x20AC, 1}, {0x2190, 4}, {0x2605, 2}, {0x2713, 2}, {0xFFFD, 1}};
+} // namespace
+
+std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("render", path + ": font not found");
+        return nullptr;
+    }
+    std::shared_ptr<Font> f(new Font());
+    f->ttf_.assign(std::istreambuf_iterator<char>(in), {});
+    f->info_ = std::make_unique<Info>();
+    if (!stbtt_InitFont(&f->info_->face, f->ttf_.data(), stbtt_GetFontOffsetForIndex(f->ttf_.data(), 0))) {
+        Log::Error("render", path + ": not a TrueType font");
+        return nullptr;
+    }
+    f->pixelHeight_ = pixelHeight;
+    f->scale_ = stbtt_ScaleForPixelHeight(&f->info_->face, pixelHeight);
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&f->info_->face, &asc, &desc, &gap);
+    f->ascent_ = static_cast<float>(asc) * f->scale_;
+    f->descent_ = static_cast<float>(desc) * f->scale_;
+    f->lineGap_ = static_cast<float>(gap) * f->scale_;
+
+    // Grow the atlas until everything fits.
+    for (int size = 256; size <= 4096; size *= 2) {
+        std::vector<unsigned char> bitmap(static_cast<size_t>(size) * static_cast<size_t>(size));
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, bitmap.data(), size, size, 0, 2, nullptr)) continue;
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        std::vector<std::vector<stbtt_packedchar>> packed;
+        bool ok = true;
+        for (auto& r : kRanges) {
+            packed.emplace_back(r.count);
+            ok = ok && stbtt_PackFontRange(&pc, f->ttf_.data(), 0, pixelHeight, static_cast<int>(r.first),
+                                           static_cast<int>(r.count), packed.back().data());
+        }
+        stbtt_PackEnd(&pc);
+        if (!ok) continue;
+        const float s = static_cast<float>(size);
+        for (size_t ri = 0; ri < std::size(kRanges); ++ri)
+            for (uint32_t i = 0; i < kRanges[ri].count; ++i) {
+                const auto& p = packed[ri][i];
+                uint32_t cp = kRanges[ri].first + i;
+                if (cp != 32 && stbtt_FindGlyphIndex(&f->info_->face, static_cast<int>(cp)) == 0) continue;
+                // The atlas texture runs bottom to top, so v flips.
+                f->glyphs_[cp] = Glyph{p.xoff, -p.yoff2, p.xoff2, -p.yoff, p.x0 / s, 1 - p.y1 / s, p.x1 / s, 1 - p.y0 / s, p.xadvance};
+            }
+        auto atlas = std::make_shared<Texture2D>();
+        atlas->Resize(size, size);
+        auto& px = atlas->pixels();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                size_t dst = (static_cast<size_t>(size - 1 - y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
+                px[dst] = px[dst + 1] = px[dst + 2] = 255;
+                px[dst + 3] = bitmap[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)];
+            }
+        atlas->wrapMode = WrapMode::Clamp;
+        atlas->SetName("font-atlas");
+        atlas->Apply();
+        f->atlas_ = atlas;
+        return f;
+    }
+    Log::Error("render", path + ": glyphs do not fit a 4096 atlas at " + std::to_string(pixelHeight) + " px");
+    return nullptr;
+}
+
+std::shared_ptr<Font> Font::Default(float pixelHeight, bool bold) {
+    static std::map<std::pair<int, bool>, std::shared_ptr<Font>> cache;
+    auto key = std::make_pair(static_cast<int>(pixelHeight), bold);
+    auto& slot = cache[key];
+    if (!slot) slot = Load(bold ? kDefaultBold : kDefaultFont, static_cast<float>(key.first));
+    return slot;
+}
+
+uint32_t Font::DecodeUtf8(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i++);
+    if (c < 0x80) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (extra < 0 || c >= 0xF8) return 0xFFFD;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (byte(i++) & 0x3F);
+    }
+    return cp;
+}
+
+const Font::Glyph* Font::Find(uint32_t cp) const {
+    if (auto it = glyphs_.find(cp); it != glyphs_.end()) return &it->second;
+    if (auto it = glyphs_.find('?'); it != glyphs_.end()) return &it->second;
+    return nullptr;
+}
+
+float Font::Advance(uint32_t cp) const {
+    const Glyph* g = Find(cp);
+    return g ? g->advance : 0;
+}
+
+float Font::Kerning(uint32_t a, uint32_t b) const {
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->face, static_cast<int>(a), static_cast<int>(b))) * scale_;
+}
+
+float Font::MeasureWidth(std::string_view text) const {
+    auto l = Layout(text);
+    return l.size.x;
+}
+
+TextLayout Font::Layout(std::string_view text, const TextLayoutOptions& opt) const {
+    struct Line {
+        size_t firstQuad;
+        float width;
+    };
+    TextLayout out;
+    std::vector<Line> lines{{0, 0}};
+    float penX = 0;
+    uint32_t prev = 0;
+    size_t wordQuad = SIZE_MAX; // first quad of the word after the last space on this line
+    float widthAtBreak = 0, wordStartX = 0;
+    for (size_t i = 0; i < text.size();) {
+        size_t at = i;
+        uint32_t cp = DecodeUtf8(text, i);
+        if (cp == '\r') continue;
+        if (cp == '\n') {
+            lines.back().width = penX;
+            lines.push_back({out.quads.size(), 0});
+            penX = 0;
+            prev = 0;
+            wordQuad = SIZE_MAX;
+            continue;
+        }
+        const Glyph* g = Find(cp);
+        if (!g) continue;
+        if (prev) penX += Kerning(prev, cp);
+        if (opt.maxWidth > 0 && cp != ' ' && penX + g->x1 > opt.maxWidth && wordQuad != SIZE_MAX) {
+            // Carry the current word onto a new line.
+            lines.back().width = widthAtBreak;
+            lines.push_back({wordQuad, 0});
+            for (size_t q = wordQuad; q < out.quads.size(); ++q) {
+                out.quads[q].min.x -= wordStartX;
+                out.quads[q].max.x -= wordStartX;
+            }
+            penX -= wordStartX;
+            wordQuad = SIZE_MAX;
+        }
+        if (cp == ' ') {
+            widthAtBreak = penX;
+            wordStartX = penX + g->advance;
+            wordQuad = out.quads.size();
+        } else if (g->x1 > g->x0) {
+            out.quads.push_back({{penX + g->x0, g->y0}, {penX + g->x1, g->y1}, {g->u0, g->v0}, {g->u1, g->v1}, at});
+        }
+        penX += g->advance;
+        prev = cp;
+    }
+    lines.back().width = penX;
+
+    const float lineStep = lineHeight() * opt.lineSpacing;
+    for (auto& l : lines) out.size.x = std::max(out.size.x, l.width);
+    out.lineCount = static_cast<int>(lines.size());
+    out.size.y = lineHeight() + lineStep * static_cast<float>(lines.size() - 1);
+    for (size_t li = 0; li < lines.size(); ++li) {
+        size_t end = li + 1 < lines.size() ? lines[li + 1].firstQuad : out.quads.size();
+        float dx = 0;
+        if (opt.alignment == TextAlignment::Center) dx = (out.size.x - lines[li].width) * 0.5f;
+        if (opt.alignment == TextAlignment::Right) dx = out.size.x - lines[li].width;
+        float baseline = -ascent_ - lineStep * static_cast<float>(li);
+        for (size_t q = lines[li].firstQuad; q < end; ++q) {
+            out.quads[q].min += Vector2(dx, baseline);
+            out.quads[q].max += Vector2(dx, baseline);
+        }
+    }
+    return out;
+}
+
+} // namespace engine

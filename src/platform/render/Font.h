@@ -1,0 +1,79 @@
+// Font: a TrueType face rasterised into a glyph atlas, with UTF-8 text layout (3D text and the interface).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Texture.h"
+
+namespace engine {
+
+enum class TextAlignment { Left, Center, Right };
+
+// One placed glyph: a rectangle in font pixels (y up) and where it sits in the atlas.
+struct GlyphQuad {
+    Vector2 min, max;
+    Vector2 uvMin, uvMax;
+    size_t byteIndex = 0; // where the glyph's character starts in the text (colour runs map by it)
+};
+
+struct TextLayoutOptions {
+    TextAlignment alignment = TextAlignment::Left;
+    float lineSpacing = 1;  // multiple of the font's line height
+    float maxWidth = 0;     // > 0: words wrap at this width (font pixels)
+};
+
+struct TextLayout {
+    std::vector<GlyphQuad> quads;
+    Vector2 size{0, 0}; // the block: width of the widest line, height of all lines
+    int lineCount = 0;
+};
+
+class Font {
+public:
+    // The atlas is rasterised at pixelHeight; nullptr (logged) when the file cannot be read.
+    static std::shared_ptr<Font> Load(const std::string& ttfPath, float pixelHeight);
+    // DejaVu Sans (bold when asked), shared per size.
+    static std::shared_ptr<Font> Default(float pixelHeight = 64, bool bold = false);
+
+    float pixelHeight() const { return pixelHeight_; }
+    float ascent() const { return ascent_; }
+    float descent() const { return descent_; } // negative: below the baseline
+    float lineHeight() const { return ascent_ - descent_ + lineGap_; }
+    const std::shared_ptr<Texture2D>& atlas() const { return atlas_; }
+    bool HasGlyph(uint32_t codepoint) const { return glyphs_.count(codepoint) != 0; }
+    float Advance(uint32_t codepoint) const;
+    float Kerning(uint32_t left, uint32_t right) const;
+
+    // Lays the text out from the block's top-left corner at (0, 0), lines going down (negative y).
+    // "\n" breaks lines; characters the atlas lacks show as '?'.
+    TextLayout Layout(std::string_view utf8, const TextLayoutOptions& options = {}) const;
+    float MeasureWidth(std::string_view utf8) const;
+
+    // Next code point from UTF-8 at i (advancing i); malformed bytes give U+FFFD.
+    static uint32_t DecodeUtf8(std::string_view text, size_t& i);
+
+    ~Font();
+
+private:
+    struct Glyph {
+        float x0, y0, x1, y1; // quad relative to the pen, pixels, y up
+        float u0, v0, u1, v1;
+        float advance;
+    };
+    Font() = default;
+    const Glyph* Find(uint32_t codepoint) const;
+
+    float pixelHeight_ = 0, ascent_ = 0, descent_ = 0, lineGap_ = 0, scale_ = 0;
+    std::vector<unsigned char> ttf_;
+    struct Info;
+    std::unique_ptr<Info> info_;
+    std::unordered_map<uint32_t, Glyph> glyphs_;
+    std::shared_ptr<Texture2D> atlas_;
+};
+
+} // namespace engine

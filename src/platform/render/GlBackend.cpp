@@ -1,0 +1,661 @@
+// GlBackend: the OpenGL ES 3.0 adapter: shaders, buffers, textures, frame buffers and instanced draws.
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/render/RenderBackend.h"
+
+namespace engine {
+
+namespace {
+
+// Bumped when a context goes away, so resources made in it are not freed in another.
+uint64_t g_generation = 1;
+bool g_contextAlive = false;
+
+struct GlMesh : GpuObject {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint64_t generation = g_generation;
+    ~GlMesh() override {
+        if (!g_contextAlive || generation != g_generation) return;
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+    }
+};
+
+struct GlTexture : GpuObject {
+    GLuint texture = 0, fbo = 0, depth = 0;
+    int width = 0, height = 0;
+    uint64_t generation = g_generation;
+    ~GlTexture() override {
+        if (!g_contextAlive || generation != g_generation) return;
+        glDeleteTextures(1, &texture);
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+    }
+};
+
+const char* kMeshVs = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_emission;
+layout(location = 8) in vec4 i_uv;
+uniform mat4 u_viewProj;
+out float v_fog;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_emission;
+FOG_FUNCTION
+void main() {
+    vec4 p = vec4(a_position, 1.0);
+    vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+    vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x);
+    vec3 c1 = vec3(i_row0.y, i_row1.y, i_row2.y);
+    vec3 c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
+    // The cofactor matrix turns normals like the inverse transpose, without an inverse.
+    vec3 n = a_normal.x * cross(c1, c2) + a_normal.y * cross(c2, c0) + a_normal.z * cross(c0, c1);
+    v_normal = dot(c0, cross(c1, c2)) < 0.0 ? -n : n;
+    v_fog = FogFactor(world);
+    v_uv = a_uv * i_uv.xy + i_uv.zw;
+    v_color = i_color;
+    v_emission = i_emission.rgb;
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+// Fog is worked out per vertex (as mobile shaders do) and blended per pixel.
+const char* kFogVs = R"(
+uniform vec3 u_cameraPos;
+uniform int u_fogMode;
+uniform vec3 u_fogParams;
+float FogFactor(vec3 world) {
+    if (u_fogMode == 0) return 1.0;
+    float d = distance(world, u_cameraPos);
+    if (u_fogMode == 1) return clamp((u_fogParams.y - d) / (u_fogParams.y - u_fogParams.x), 0.0, 1.0);
+    if (u_fogMode == 2) return exp(-u_fogParams.z * d);
+    float k = u_fogParams.z * d;
+    return exp(-k * k);
+}
+)";
+
+const char* kFogFs = R"(
+uniform vec3 u_fogColor;
+uniform float u_fogToBlack;
+in float v_fog;
+vec3 ApplyFog(vec3 c) { return mix(mix(u_fogColor, vec3(0.0), u_fogToBlack), c, v_fog); }
+)";
+
+const char* kMeshFsHead = R"(#version 300 es
+precision highp float;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_emission;
+uniform sampler2D u_texture;
+uniform int u_textured;
+uniform int u_lit;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+out vec4 o_color;
+)";
+
+const char* kMeshFsBody = R"(
+void main() {
+    vec4 base = u_textured == 1 ? texture(u_texture, v_uv) * v_color : v_color;
+    vec3 c = base.rgb;
+    if (u_lit == 1) {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        float ndl = max(dot(n, -u_lightDir), 0.0);
+        vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+        c = base.rgb * (ambient + u_lightColor * ndl);
+    }
+    c += v_emission;
+    o_color = vec4(ApplyFog(c), base.a);
+}
+)";
+
+const char* kQuadVs = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProj;
+out float v_fog;
+out vec2 v_uv;
+out vec4 v_color;
+FOG_FUNCTION
+void main() {
+    v_fog = FogFactor(a_position);
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+const char* kQuadFsHead = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+)";
+
+const char* kQuadFsBody = R"(
+void main() {
+    vec4 c = texture(u_texture, v_uv) * v_color;
+    o_color = vec4(ApplyFog(c.rgb), c.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 300 es
+uniform mat4 u_invViewProj;
+out vec3 v_dir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 w = u_invViewProj * vec4(p, 1.0, 1.0);
+    v_dir = w.xyz / w.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 300 es
+precision highp float;
+in vec3 v_dir;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_bottom;
+uniform float u_exposure;
+uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
+out vec4 o_color;
+void main() {
+    vec3 d = normalize(v_dir);
+    float up = sqrt(clamp(d.y, 0.0, 1.0)), down = sqrt(clamp(-d.y, 0.0, 1.0));
+    vec3 c = d.y >= 0.0 ? mix(u_horizon, u_top, up) : mix(u_horizon, u_bottom, down);
+    // A soft glow around the sun and a small bright disc.
+    float s = max(dot(d, -u_sunDir), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    c += u_sunColor * (s16 * 0.2 + smoothstep(0.9992, 0.9996, s) * 1.2);
+    o_color = vec4(c * u_exposure, 1.0);
+}
+)";
+
+GLuint Compile(GLenum type, const std::string& src) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("render", std::string("shader compile failed: ") + log);
+    }
+    return s;
+}
+
+struct Program {
+    GLuint id = 0;
+    uint64_t viewSerial = 0; // view uniforms uploaded for this view
+    GLint viewProj = -1, cameraPos = -1, fogMode = -1, fogParams = -1, fogColor = -1, fogToBlack = -1;
+    GLint texture = -1, textured = -1, lit = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1;
+    GLint invViewProj = -1, top = -1, horizon = -1, bottom = -1, exposure = -1, sunDir = -1, sunColor = -1;
+
+    void Build(const std::string& vs, const std::string& fs) {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+        id = glCreateProgram();
+        glAttachShader(id, v);
+        glAttachShader(id, f);
+        glLinkProgram(id);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(id, sizeof log, nullptr, log);
+            Log::Error("render", std::string("shader link failed: ") + log);
+        }
+        glDeleteShader(v);
+        glDeleteShader(f);
+        auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+        viewProj = u("u_viewProj"), cameraPos = u("u_cameraPos"), fogMode = u("u_fogMode"), fogParams = u("u_fogParams");
+        fogColor = u("u_fogColor"), fogToBlack = u("u_fogToBlack"), texture = u("u_texture"), lit = u("u_lit");
+        textured = u("u_textured");
+        lightDir = u("u_lightDir"), lightColor = u("u_lightColor"), ambientSky = u("u_ambientSky");
+        ambientGround = u("u_ambientGround"), invViewProj = u("u_invViewProj"), top = u("u_top"), horizon = u("u_horizon");
+        bottom = u("u_bottom"), exposure = u("u_exposure"), sunDir = u("u_sunDir"), sunColor = u("u_sunColor");
+    }
+};
+
+void Uniform3(GLint loc, Color c) {
+    if (loc >= 0) glUniform3f(loc, c.r, c.g, c.b);
+}
+void Uniform3(GLint loc, Vector3 v) {
+    if (loc >= 0) glUniform3f(loc, v.x, v.y, v.z);
+}
+
+constexpr size_t kMaxQuadsPerDraw = 16384;
+
+class GlBackend final : public RenderBackend {
+public:
+    explicit GlBackend(bool drawToWindow) : direct_(drawToWindow) {
+        g_contextAlive = true;
+        auto withFog = [](std::string vs) { return vs.replace(vs.find("FOG_FUNCTION"), 12, kFogVs); };
+        mesh_.Build(withFog(kMeshVs), std::string(kMeshFsHead) + kFogFs + kMeshFsBody);
+        quad_.Build(withFog(kQuadVs), std::string(kQuadFsHead) + kFogFs + kQuadFsBody);
+        sky_.Build(kSkyVs, kSkyFs);
+        glGenBuffers(1, &instanceVbo_);
+        glGenVertexArrays(1, &emptyVao_);
+        // Quad batches: one dynamic vertex buffer and a fixed index pattern.
+        glGenVertexArrays(1, &quadVao_);
+        glGenBuffers(1, &quadVbo_);
+        glGenBuffers(1, &quadIbo_);
+        glBindVertexArray(quadVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+        std::vector<uint32_t> idx(kMaxQuadsPerDraw * 6);
+        for (uint32_t q = 0; q < kMaxQuadsPerDraw; ++q) {
+            uint32_t b = q * 4;
+            uint32_t* d = &idx[q * 6];
+            d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        white_ = std::make_shared<Texture2D>(4, 4, Color::White());
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        glDepthFunc(GL_LEQUAL);
+        Log::Info("render", std::string("GL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    }
+
+    ~GlBackend() override {
+        white_.reset();
+        glDeleteProgram(mesh_.id);
+        glDeleteProgram(quad_.id);
+        glDeleteProgram(sky_.id);
+        glDeleteBuffers(1, &instanceVbo_);
+        glDeleteBuffers(1, &quadVbo_);
+        glDeleteBuffers(1, &quadIbo_);
+        glDeleteVertexArrays(1, &quadVao_);
+        glDeleteVertexArrays(1, &emptyVao_);
+        DeleteFrame();
+        ++g_generation;
+        g_contextAlive = false;
+    }
+
+    void BeginFrame(int width, int height, bool clear) override {
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+        if (direct_) {
+            frameW_ = width;
+            frameH_ = height;
+        } else if (width != frameW_ || height != frameH_) {
+            DeleteFrame();
+            frameW_ = width;
+            frameH_ = height;
+            glGenFramebuffers(1, &frameFbo_);
+            glGenRenderbuffers(1, &frameColor_);
+            glGenRenderbuffers(1, &frameDepth_);
+            glBindRenderbuffer(GL_RENDERBUFFER, frameColor_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("render", "frame buffer incomplete");
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glViewport(0, 0, frameW_, frameH_);
+        glDisable(GL_SCISSOR_TEST);
+        if (clear) {
+            glDepthMask(GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
+
+    void EndFrame() override {
+        if (direct_) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, frameW_, frameH_, 0, 0, frameW_, frameH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    }
+
+    void BeginView(const ViewSetup& v) override {
+        view_ = v;
+        ++viewSerial_;
+        viewProj_ = v.projection * v.view;
+        if (v.target) {
+            GlTexture* t = Upload(*v.target);
+            glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+            glViewport(0, 0, t->width, t->height);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+            glViewport(0, 0, frameW_, frameH_);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        GLbitfield mask = 0;
+        if (v.clearColor) {
+            glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (v.clearDepth) {
+            glDepthMask(GL_TRUE);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (mask) glClear(mask);
+    }
+
+    void EndView() override { glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_); }
+
+    void DrawSky(const SkyParams& s) override {
+        glUseProgram(sky_.id);
+        Matrix4 rotOnly = view_.view;
+        rotOnly[3] = Vector4(0, 0, 0, 1);
+        Matrix4 inv = glm::inverse(view_.projection * rotOnly);
+        glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, &inv[0][0]);
+        Uniform3(sky_.top, s.top);
+        Uniform3(sky_.horizon, s.horizon);
+        Uniform3(sky_.bottom, s.bottom);
+        glUniform1f(sky_.exposure, s.exposure);
+        Uniform3(sky_.sunDir, s.sunDirection);
+        Uniform3(sky_.sunColor, s.sunColor);
+        // At the far plane behind everything drawn so far.
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats_.drawCalls++;
+        stats_.triangles++;
+    }
+
+    void DrawInstances(const InstanceBatch& b) override {
+        if (!b.mesh || b.count == 0) return;
+        GlMesh* m = Upload(*b.mesh);
+        if (!m || m->indexCount == 0) return;
+        glUseProgram(mesh_.id);
+        UploadView(mesh_, b.blend);
+        glUniform1i(mesh_.lit, b.shading == Shading::Lit ? 1 : 0);
+        glUniform1i(mesh_.textured, b.texture ? 1 : 0);
+        if (b.texture) BindTexture(b.texture);
+        SetState(b.blend, b.cull, true);
+        glBindVertexArray(m->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.count * sizeof(InstanceData)), b.instances, GL_STREAM_DRAW);
+        for (int i = 0; i < 6; ++i) {
+            GLuint loc = static_cast<GLuint>(3 + i);
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(sizeof(Vector4) * static_cast<size_t>(i)));
+            glVertexAttribDivisor(loc, 1);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        glBindVertexArray(0);
+        stats_.drawCalls++;
+        stats_.instances += static_cast<int>(b.count);
+        stats_.triangles += static_cast<int>(b.count) * m->indexCount / 3;
+    }
+
+    void DrawQuads(const QuadBatch& b) override {
+        glUseProgram(quad_.id);
+        UploadView(quad_, b.blend);
+        if (!b.fog) glUniform1i(quad_.fogMode, 0);
+        DrawQuadBuffer(b);
+        if (!b.fog) quad_.viewSerial = 0; // fog back on for the next batch
+    }
+
+    void BeginScreen(int width, int height) override {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glViewport(0, 0, frameW_, frameH_);
+        screenW_ = width;
+        screenH_ = height;
+    }
+
+    void DrawScreenQuads(const QuadBatch& b, const ScreenRect* clip) override {
+        glUseProgram(quad_.id);
+        Matrix4 ortho(1);
+        ortho[0][0] = 2.0f / static_cast<float>(std::max(screenW_, 1));
+        ortho[1][1] = 2.0f / static_cast<float>(std::max(screenH_, 1));
+        ortho[3] = Vector4(-1, -1, 0, 1);
+        glUniformMatrix4fv(quad_.viewProj, 1, GL_FALSE, &ortho[0][0]);
+        glUniform1i(quad_.fogMode, 0);
+        glUniform1i(quad_.texture, 0);
+        quad_.viewSerial = 0;
+        if (clip) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(clip->x, clip->y, std::max(clip->width, 0), std::max(clip->height, 0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        QuadBatch flat = b;
+        flat.depthTest = false;
+        DrawQuadBuffer(flat);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void EndScreen() override {}
+
+    bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) override {
+        if (!frameFbo_ && !direct_) return false;
+        if (frameW_ == 0) return false;
+        width = frameW_;
+        height = frameH_;
+        rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return true;
+    }
+
+    bool ReadTarget(const RenderTexture& target, std::vector<uint8_t>& rgba) override {
+        auto* t = dynamic_cast<GlTexture*>(target.gpu.get());
+        if (!t || !t->fbo || t->generation != g_generation) return false;
+        rgba.resize(static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        return true;
+    }
+
+    void Finish() override { glFinish(); }
+
+    RenderStats TakeStats() override {
+        RenderStats s = stats_;
+        stats_ = {};
+        return s;
+    }
+
+private:
+    void DeleteFrame() {
+        if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
+        if (frameColor_) glDeleteRenderbuffers(1, &frameColor_);
+        if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
+        frameFbo_ = frameColor_ = frameDepth_ = 0;
+        frameW_ = frameH_ = 0;
+    }
+
+    void UploadView(Program& p, BlendMode blend) {
+        if (p.viewSerial != viewSerial_) {
+            p.viewSerial = viewSerial_;
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj_[0][0]);
+            Uniform3(p.cameraPos, view_.cameraPosition);
+            int mode = !view_.fog ? 0 : view_.fogMode == FogMode::Linear ? 1 : view_.fogMode == FogMode::Exponential ? 2 : 3;
+            if (p.fogMode >= 0) glUniform1i(p.fogMode, mode);
+            if (p.fogParams >= 0) glUniform3f(p.fogParams, view_.fogStart, std::max(view_.fogEnd, view_.fogStart + 1e-3f), view_.fogDensity);
+            Uniform3(p.fogColor, view_.fogColor);
+            Uniform3(p.lightDir, glm::normalize(view_.lightDirection));
+            Uniform3(p.lightColor, view_.lightColor);
+            Uniform3(p.ambientSky, view_.ambientSky);
+            Uniform3(p.ambientGround, view_.ambientGround);
+            if (p.texture >= 0) glUniform1i(p.texture, 0);
+        }
+        if (p.fogToBlack >= 0) glUniform1f(p.fogToBlack, blend == BlendMode::Additive ? 1.0f : 0.0f);
+    }
+
+    void SetState(BlendMode blend, CullMode cull, bool depthTest) {
+        if (depthTest) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+        if (cull == CullMode::Back) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        switch (blend) {
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            break;
+        case BlendMode::Transparent:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            glDepthMask(GL_FALSE);
+            break;
+        }
+    }
+
+    void DrawQuadBuffer(const QuadBatch& b) {
+        if (b.quadCount == 0) return;
+        BindTexture(b.texture);
+        SetState(b.blend, CullMode::Off, b.depthTest);
+        if (b.blend == BlendMode::Opaque) glDepthMask(GL_TRUE);
+        glBindVertexArray(quadVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+        for (size_t first = 0; first < b.quadCount; first += kMaxQuadsPerDraw) {
+            size_t n = std::min(kMaxQuadsPerDraw, b.quadCount - first);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * 4 * sizeof(QuadVertex)), b.vertices + first * 4, GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
+            stats_.drawCalls++;
+            stats_.triangles += static_cast<int>(n * 2);
+        }
+        glBindVertexArray(0);
+    }
+
+    void BindTexture(const Texture* t) {
+        glActiveTexture(GL_TEXTURE0);
+        GlTexture* g = Upload(t ? *t : *white_);
+        glBindTexture(GL_TEXTURE_2D, g ? g->texture : 0);
+    }
+
+    GlMesh* Upload(const Mesh& mesh) {
+        auto* g = dynamic_cast<GlMesh*>(mesh.gpu.get());
+        if (g && g->generation == g_generation && mesh.gpuVersion == mesh.version()) return g;
+        if (!g || g->generation != g_generation) {
+            mesh.gpu = std::make_unique<GlMesh>();
+            g = static_cast<GlMesh*>(mesh.gpu.get());
+            glGenVertexArrays(1, &g->vao);
+            glGenBuffers(1, &g->vbo);
+            glGenBuffers(1, &g->ibo);
+        }
+        mesh.gpuVersion = mesh.version();
+        const size_t n = mesh.vertices.size();
+        std::vector<float> data(n * 8, 0.0f);
+        for (size_t i = 0; i < n; ++i) {
+            float* d = &data[i * 8];
+            d[0] = mesh.vertices[i].x, d[1] = mesh.vertices[i].y, d[2] = mesh.vertices[i].z;
+            Vector3 nrm = i < mesh.normals.size() ? mesh.normals[i] : Vector3(0, 1, 0);
+            d[3] = nrm.x, d[4] = nrm.y, d[5] = nrm.z;
+            if (i < mesh.uvs.size()) d[6] = mesh.uvs[i].x, d[7] = mesh.uvs[i].y;
+        }
+        glBindVertexArray(g->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        const GLsizei stride = 8 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        g->indexCount = static_cast<GLsizei>(mesh.indices.size());
+        return g;
+    }
+
+    GlTexture* Upload(const Texture& tex) {
+        auto* g = dynamic_cast<GlTexture*>(tex.gpu.get());
+        if (g && g->generation == g_generation && tex.gpuVersion == tex.version()) return g;
+        if (!g || g->generation != g_generation) {
+            tex.gpu = std::make_unique<GlTexture>();
+            g = static_cast<GlTexture*>(tex.gpu.get());
+            glGenTextures(1, &g->texture);
+        }
+        tex.gpuVersion = tex.version();
+        g->width = std::max(tex.width(), 1);
+        g->height = std::max(tex.height(), 1);
+        glBindTexture(GL_TEXTURE_2D, g->texture);
+        GLint wrap = tex.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        bool linear = tex.filterMode == FilterMode::Bilinear;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (auto* rt = dynamic_cast<const RenderTexture*>(&tex)) {
+            (void)rt;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g->width, g->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            if (!g->fbo) glGenFramebuffers(1, &g->fbo);
+            if (!g->depth) glGenRenderbuffers(1, &g->depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, g->depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, g->width, g->height);
+            glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g->texture, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g->depth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                Log::Error("render", "render texture " + tex.name() + " is incomplete");
+            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        } else if (auto* t2 = dynamic_cast<const Texture2D*>(&tex)) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+            const void* px = t2->pixels().empty() ? nullptr : t2->pixels().data();
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g->width, g->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+        }
+        return g;
+    }
+
+    // Off-screen surfaces keep their contents, so frames are drawn straight into them; a window
+    // swaps its buffers away, so frames are drawn into frameFbo_ (readable any time) and copied.
+    bool direct_ = false;
+    Program mesh_, quad_, sky_;
+    GLuint instanceVbo_ = 0, emptyVao_ = 0, quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0;
+    GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+    int frameW_ = 0, frameH_ = 0, screenW_ = 0, screenH_ = 0;
+    ViewSetup view_;
+    Matrix4 viewProj_{1};
+    uint64_t viewSerial_ = 1;
+    std::shared_ptr<Texture2D> white_;
+    RenderStats stats_;
+};
+
+} // namespace
+
+std::unique_ptr<RenderBackend> CreateGlBackend(bool drawToWindow) { return std::make_unique<GlBackend>(drawToWindow); }
+
+} // namespace engine

@@ -1,0 +1,81 @@
+// RenderSystem: draws every active camera in depth order, then the screen overlays, then presents.
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/render/RenderBackend.h"
+
+namespace engine {
+
+class Camera;
+class MeshRenderer;
+class TextMesh;
+class ParticleSystem;
+class Light;
+class ScreenBatch;
+
+class RenderSystem : public EngineSystem {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+    int Order() const override { return 1000; } // after anything else that renders
+    void OnRender() override;
+
+    // Components register while enabled.
+    void Add(Camera* c);
+    void Remove(Camera* c);
+    void Add(MeshRenderer* r);
+    void Remove(MeshRenderer* r);
+    void Add(TextMesh* t);
+    void Remove(TextMesh* t);
+    void Add(ParticleSystem* p);
+    void Remove(ParticleSystem* p);
+    void Add(Light* l);
+    void Remove(Light* l);
+
+    // Enabled cameras, in depth order (equal depths keep the order they were enabled in).
+    std::vector<Camera*> ActiveCameras() const;
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    // The light the scene is lit by: the first enabled directional light.
+    Light* sun() const;
+
+    // Screen-space drawing after all cameras (the interface). Lower order draws first.
+    using Overlay = std::function<void(ScreenBatch&)>;
+    int AddOverlay(int order, Overlay overlay);
+    void RemoveOverlay(int id);
+
+    // Draws one camera now into its target texture (item icons); false without a GPU.
+    bool RenderNow(Camera& camera);
+
+    // Draw calls and instances of the last frame.
+    const RenderStats& lastStats() const { return stats_; }
+    // Whether the last frame drew anything on the screen (false: no camera rendered).
+    bool lastFrameHadCamera() const { return lastHadCamera_; }
+
+private:
+    struct Impl;
+    void RenderCamera(RenderBackend& backend, Camera& camera, int frameWidth, int frameHeight);
+    void DrawOverlays(RenderBackend& backend, int width, int height);
+    static void RunHooks(Camera& camera, bool before);
+
+    std::vector<Camera*> cameras_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<TextMesh*> texts_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<Light*> lights_;
+    struct OverlayEntry {
+        int id, order;
+        Overlay fn;
+    };
+    std::vector<OverlayEntry> overlays_;
+    int nextOverlay_ = 1;
+    uint64_t nextCameraOrder_ = 1;
+    RenderStats stats_;
+    bool lastHadCamera_ = false;
+    std::unique_ptr<Impl> impl_;
+    friend class Camera;
+};
+
+} // namespace engine
