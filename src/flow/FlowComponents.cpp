@@ -3,6 +3,7 @@
 
 #include "flow/BonusLevelController.h"
 #include "flow/Level.h"
+#include "flow/JoystickInput.h"
 #include "flow/LevelChecker.h"
 #include "flow/LevelController.h"
 #include "flow/SpawnPointHandler.h"
@@ -16,4 +17,5 @@ void RegisterFlowComponents(engine::ComponentRegistry& registry) {
     registry.Register<BonusLevelController>();
     registry.Register<LevelChecker>();
     registry.Register<TimeScaleController>();
+    registry.Register<JoystickInput>();
 }

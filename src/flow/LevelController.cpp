@@ -42,6 +42,7 @@ void LevelController::Visit(engine::FieldVisitor& v) {
     v("levelSceneNames", levelSceneNames);
     v("bossLevels", bossLevels);
     v("bonusLevelSceneNames", bonusLevelSceneNames);
+    v("positionText1", positionText1)("positionText2", positionText2);
     if (!v.reading()) return;
     if (levelSceneNames.empty())
         v.Fail("levelSceneNames", "must name at least one level scene");
@@ -49,6 +50,11 @@ void LevelController::Visit(engine::FieldVisitor& v) {
         v.Fail("bossLevels", "must name at least one boss level");
     else if (bonusLevelSceneNames.empty())
         v.Fail("bonusLevelSceneNames", "must name at least one bonus level scene");
+}
+
+void LevelController::SetPlayerPosition(const std::string& position) {
+    for (auto* label : {positionText1.Get(), positionText2.Get()})
+        if (label) label->SetText(position);
 }
 
 void LevelController::OnEnable() {

@@ -7,6 +7,7 @@
 #include "flow/BossLevel.h"
 #include "platform/core/Component.h"
 #include "platform/core/Scene.h"
+#include "platform/ui/Text.h"
 
 class LevelController : public engine::Behaviour {
     SPOKES_COMPONENT(LevelController)
@@ -17,6 +18,8 @@ public:
     std::vector<std::string> bonusLevelSceneNames;
     // The additive load in progress; cleared one frame after it completes.
     std::shared_ptr<engine::AsyncOperation> asyncLoad;
+    // Targets of SetPlayerPosition.
+    engine::Ref<engine::Text> positionText1, positionText2;
 
     // The persistent counters modulo their list's length, so every list loops.
     int CurrentLevel() const;
@@ -41,6 +44,8 @@ public:
     void SetScene(engine::Scene& scene, engine::LoadSceneMode mode);
 
     void UnloadAllScenesExcept(const std::string& sceneName);
+    // Writes the text into both position labels (those that exist).
+    void SetPlayerPosition(const std::string& position);
 
     // Load routines, each over several frames.
     engine::Routine LoadScene(std::string sceneName, bool canSetActive = true);

@@ -1,6 +1,10 @@
 // Utility: device facts through the platform, number formatting and the invariant-culture parsers.
 #include "tools/Utility.h"
 
+#include "platform/core/World.h"
+#include "platform/serial/Settings.h"
+#include "platform/services/WebRequests.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -84,6 +88,14 @@ bool Utility::IsInternetAvailable() {
     return Application::InternetReachability() != engine::NetworkReachability::NotReachable;
 }
 bool Utility::IsInternetReachable() { return IsInternetAvailable(); }
+
+void Utility::checkInternetConnection(std::function<void(bool)> callback) {
+    std::string url = engine::Settings::GetString("urls.connectivity_probe");
+    auto& web = engine::World::Current().GetSystem<engine::WebRequests>();
+    web.Send(engine::WebRequest::Get(url, 10), [callback = std::move(callback)](const engine::WebResponse& r) {
+        if (callback) callback(r.result == engine::WebResult::Success);
+    });
+}
 
 bool Utility::CanShowAd() { return IsInternetAvailable() && EligibleDevie(); }
 bool Utility::EligibleDevie() { return Application::SystemMemoryMB() >= kAdMemoryMB; }

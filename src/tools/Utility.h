@@ -14,6 +14,9 @@ public:
     // Both answer whether the platform reports any network reachability.
     static bool IsInternetAvailable();
     static bool IsInternetReachable();
+    // Requests the connectivity probe page (setting "urls.connectivity_probe") off the main thread and,
+    // when it ends, calls back on the main thread with true if it ended without an error.
+    static void checkInternetConnection(std::function<void(bool)> callback);
     // Kept by the connectivity check.
     static inline bool IsInternetConnected = false;
 

@@ -1,5 +1,6 @@
 // Display events: window focus to pause notices, mouse and touch to pointers (drawable pixels, y up), F12 shots.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SDL2/SDL.h> // stands in for the operating system, pushing the events a window would get
 
@@ -90,7 +91,7 @@ TEST_F(DisplayEvents, QuitEscapeAndF12) {
     FlatSky({0, 1, 0});
     MakeCamera("Cam", {0, 0, -5});
     Frame();
-    std::string dir = ::testing::TempDir() + "/spokes-f12";
+    std::string dir = ::testing::TempDir() + "/spokes-f12-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::string oldDir = Application::DataDir();
     Application::SetDataDir(dir);

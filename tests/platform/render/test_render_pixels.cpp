@@ -1,5 +1,6 @@
 // Off-screen rendering: sky, a cube at the centre, fog with its per-camera switch, camera order and switches.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "RenderTestScene.h"
 
@@ -147,7 +148,7 @@ TEST_F(RenderPixels, ScreenshotWritesThePng) {
     MakeCamera("Cam", {0, 0, -5});
     MakeBox("Red", {0, 0, 0}, {1, 0, 0});
     Frame();
-    std::string path = ::testing::TempDir() + "/spokes-render-shot.png";
+    std::string path = ::testing::TempDir() + "/spokes-render-shot-" + std::to_string(::getpid()) + ".png";
     ASSERT_TRUE(Display::SaveScreenshot(path));
     auto tex = Texture2D::Load(path);
     ASSERT_TRUE(tex);

@@ -1,5 +1,6 @@
 // Render and camera components from scene files: a full scene drawn off-screen, and refused bad data.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -29,7 +30,8 @@ protected:
     }
     // Reads a scene given as text; "" on success, else the loader's message.
     std::string LoadText(const std::string& text) {
-        std::string path = ::testing::TempDir() + "/spokes-render-case.json";
+        // Per process: ctest runs the cases of this file side by side.
+        std::string path = ::testing::TempDir() + "/spokes-render-case-" + std::to_string(::getpid()) + ".json";
         std::ofstream(path) << text;
         Scene* scene = world->scenes().CreateScene("case");
         std::vector<GameObject*> created;
