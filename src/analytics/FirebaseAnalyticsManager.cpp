@@ -4,10 +4,5 @@
 #include "platform/services/EventStore.h"
 
 void FirebaseAnalyticsManager::LogStringEvent(const std::string& value) {
-    engine::AnalyticsEvent e;
-    e.service = kService;
-    e.type = "text";
-    e.name = "string_event";
-    e.params["value"] = value;
-    engine::EventStore::Instance().Append(std::move(e));
+    engine::EventStore::Record(kService, "text", "string_event", {{"value", value}});
 }

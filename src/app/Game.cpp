@@ -22,6 +22,7 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/serial/JsonFile.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
 
@@ -43,16 +44,12 @@ std::string FindAssetsDir() {
     return SPOKES_DEFAULT_ASSETS;
 }
 
+// A missing file is simply not used; a broken one is said.
 bool ReadJson(const std::string& path, nlohmann::json& out) {
-    std::ifstream in(path);
-    if (!in) return false;
-    try {
-        out = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error("app", path + ": malformed JSON: " + e.what());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (engine::ReadJsonFile(path, out, error)) return true;
+    if (fs::exists(path)) Log::Error("app", error);
+    return false;
 }
 
 engine::ReachabilityMode ParseReachability(const std::string& s) {
@@ -217,7 +214,13 @@ void Game::RunHeadless() {
     // Virtual clock: every frame is exactly 1/60 s, as fast as the machine goes.
     if (options_.seconds <= 0) Log::Info("app", "headless without --seconds: runs until quit or a signal");
     const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(options_.seconds * 60.0 + 0.5) : UINT64_MAX;
-    while (!ShouldStop() && frames_ < limit) Frame(kHeadlessFrame);
+    // The wave backend records in real time, so a recording run keeps pace with the wall clock.
+    const bool paced = !options_.audioWav.empty();
+    auto start = std::chrono::steady_clock::now();
+    while (!ShouldStop() && frames_ < limit) {
+        Frame(kHeadlessFrame);
+        if (paced) std::this_thread::sleep_until(start + std::chrono::duration<double>(realSeconds_));
+    }
     if (frames_ >= limit) exitReason_ = "seconds";
 }
 

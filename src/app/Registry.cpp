@@ -1,6 +1,7 @@
 // Registry: the one list of component types known to scene files.
 #include "analytics/AnalyticsComponents.h"
 #include "app/Game.h"
+#include "audio/SoundComponents.h"
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"
 #include "platform/anim/AnimComponents.h"
@@ -32,6 +33,7 @@ void RegisterAllComponents() {
     RegisterToolsComponents(r);
     RegisterConfigComponents(r);
     RegisterFlowComponents(r);
+    RegisterSoundComponents(r);
     RegisterAnalyticsComponents(r);
 }
 

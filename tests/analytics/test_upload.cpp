@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/LoopbackHttpServer.h"
 #include "AnalyticsTestSupport.h"
-#include "CollectorServer.h"
 #include "analytics/AnalyticsBackend.h"
 #include "analytics/AnalyticsManager.h"
 #include "analytics/AnalyticsSender.h"
@@ -47,7 +47,7 @@ protected:
 using Names = std::vector<std::string>;
 
 TEST_F(Upload, BatchesArriveInOrderAsJsonArraysAndAreMarkedSent) {
-    testnet::CollectorServer collector;
+    testnet::LoopbackHttpServer collector;
     for (int i = 1; i <= 3; ++i)
         AnalyticsManager::LogLevelLoadEvent(i);                         // 6 events
     AnalyticsManager::LogSessionStartEvent();                           // 8
@@ -55,7 +55,7 @@ TEST_F(Upload, BatchesArriveInOrderAsJsonArraysAndAreMarkedSent) {
     EventStore::Instance().Flush();
 
     EventUploader uploader(EventStore::Instance(), engine::CreateWebUploadTransport());
-    ASSERT_TRUE(uploader.Start(Fast(collector.Url())));
+    ASSERT_TRUE(uploader.Start(Fast(collector.Url("/collect"))));
     ASSERT_TRUE(WaitFor([&] { return uploader.batchesSent() == 3; }));
     uploader.Stop();
 
@@ -87,13 +87,13 @@ TEST_F(Upload, BatchesArriveInOrderAsJsonArraysAndAreMarkedSent) {
 
 TEST_F(Upload, ServerErrorIsRetriedWithBackoffUntilAccepted) {
     LogCapture log("analytics");
-    testnet::CollectorServer collector;
+    testnet::LoopbackHttpServer collector;
     collector.Script({500, 503});
     AnalyticsManager::LogSessionStartEvent();
     EventStore::Instance().Flush();
 
     EventUploader uploader(EventStore::Instance(), engine::CreateWebUploadTransport());
-    ASSERT_TRUE(uploader.Start(Fast(collector.Url())));
+    ASSERT_TRUE(uploader.Start(Fast(collector.Url("/collect"))));
     ASSERT_TRUE(WaitFor([&] { return uploader.batchesSent() == 1; }));
     uploader.Stop();
 
@@ -111,10 +111,10 @@ TEST_F(Upload, ServerErrorIsRetriedWithBackoffUntilAccepted) {
 }
 
 TEST_F(Upload, SilentCollectorBlocksNeitherFramesNorStop) {
-    testnet::CollectorServer collector(/*silent=*/true);
+    testnet::LoopbackHttpServer collector;
     AnalyticsManager::LogSessionStartEvent();
     EventStore::Instance().Flush();
-    auto options = Fast(collector.Url());
+    auto options = Fast(collector.Url("/never"));
     options.requestTimeoutSeconds = 600; // only Stop can end the wait in this test
     EventUploader uploader(EventStore::Instance(), engine::CreateWebUploadTransport());
     ASSERT_TRUE(uploader.Start(options));
@@ -137,14 +137,14 @@ TEST_F(Upload, SilentCollectorBlocksNeitherFramesNorStop) {
 }
 
 TEST_F(Upload, UploadedHistoryIsCappedLikeTheUnsentEvents) {
-    testnet::CollectorServer collector;
+    testnet::LoopbackHttpServer collector;
     EventStore::Instance().Close();
     ASSERT_TRUE(EventStore::Instance().Open(StorePath(), 4));
     for (int i = 1; i <= 3; ++i)
         AnalyticsManager::LogLevelLoadEvent(i); // 6, two over the cap
     EventStore::Instance().Flush();
     EventUploader uploader(EventStore::Instance(), engine::CreateWebUploadTransport());
-    ASSERT_TRUE(uploader.Start(Fast(collector.Url())));
+    ASSERT_TRUE(uploader.Start(Fast(collector.Url("/collect"))));
     ASSERT_TRUE(WaitFor([&] { return EventStore::Instance().UnsentCount() == 0; }));
     AnalyticsManager::LogLevelLoadEvent(4);
     EventStore::Instance().Flush();
@@ -200,8 +200,9 @@ TEST_F(Upload, SettingsChooseTheCollectorAndWhetherDiagnosticsGo) {
 }
 
 TEST_F(Upload, BackendUploadsFromSettingsIncludingDiagnosticsWhenAsked) {
-    testnet::CollectorServer collector;
-    engine::Settings::SetJson({{"analytics", {{"collector_url", collector.Url()}, {"upload_diagnostics", true}}}});
+    testnet::LoopbackHttpServer collector;
+    engine::Settings::SetJson(
+        {{"analytics", {{"collector_url", collector.Url("/collect")}, {"upload_diagnostics", true}}}});
     EventStore::Instance().Close();
     ASSERT_TRUE(AnalyticsBackend::Open(dataDir.string()));
     EXPECT_TRUE(AnalyticsBackend::Uploading());
@@ -220,8 +221,8 @@ TEST_F(Upload, OfflineModeKeepsEventsHomeExceptOnLoopback) {
     auto post = engine::CreateWebUploadTransport();
     // 192.0.2.0/24 is reserved for documentation: were it tried, it would only time out.
     EXPECT_LT(post("http://192.0.2.1/collect", "[]", 30, {}), 0);
-    testnet::CollectorServer collector;
-    EXPECT_EQ(post(collector.Url(), "[]", 10, {}), 200);
+    testnet::LoopbackHttpServer collector;
+    EXPECT_EQ(post(collector.Url("/collect"), "[]", 10, {}), 200);
     EXPECT_EQ(collector.seenCount(), 1u);
 }
 

@@ -1,7 +1,7 @@
 // Canvas mapping of world points, clamping markers inside a rectangle, and the connectivity probe.
 #include <gtest/gtest.h>
 
-#include "../platform/services/LoopbackHttpServer.h"
+#include "../support/LoopbackHttpServer.h"
 #include "platform/core/Application.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"

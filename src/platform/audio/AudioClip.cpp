@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/core/Application.h"
+#include "platform/core/FileSystem.h"
 
 namespace engine {
 
@@ -104,12 +105,12 @@ bool AudioClip::SaveWav(const std::string& path, std::string& error) const {
 }
 
 AudioClipPtr AudioClip::LoadWav(const std::string& path, const std::string& name, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::string text;
+    if (!ReadFileText(path, text)) {
         error = path + ": cannot open";
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     auto clip = DecodeWav(bytes, name, error);
     if (!clip) error = path + ": " + error;
     return clip;

@@ -19,6 +19,17 @@ double NowSeconds() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+std::string IsoUtcFromMilliseconds(int64_t ms) {
+    const std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&secs, &utc);
+    char buf[96]; // room for any int the format could print
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(ms % 1000));
+    return buf;
+}
+
 } // namespace
 
 LocalTime Clock::Now() {
@@ -43,15 +54,12 @@ int64_t Clock::UnixSeconds() { return static_cast<int64_t>(std::floor(NowSeconds
 
 std::string Clock::IsoUtcNow() {
     // Round to whole milliseconds first so 0.123 never prints as .122.
-    const int64_t ms = std::llround(NowSeconds() * 1000.0);
-    const std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&secs, &utc);
-    char buf[96]; // room for any int the format could print
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(ms % 1000));
-    return buf;
+    return IsoUtcFromMilliseconds(std::llround(NowSeconds() * 1000.0));
+}
+
+std::string Clock::IsoUtcWallNow() {
+    using namespace std::chrono;
+    return IsoUtcFromMilliseconds(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 void Clock::OverrideUnixSeconds(double seconds) { gOverride.store(seconds < 0 ? -1.0 : seconds); }

@@ -20,6 +20,8 @@ public:
     static int64_t UnixSeconds();
     // ISO-8601 UTC with milliseconds, e.g. "2026-12-22T10:00:00.123Z".
     static std::string IsoUtcNow();
+    // The same stamp from the real wall clock, never pinned (log files).
+    static std::string IsoUtcWallNow();
     // Tests pin the clock; pass a negative value to return to the wall clock.
     static void OverrideUnixSeconds(double seconds);
 };

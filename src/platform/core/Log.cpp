@@ -1,14 +1,14 @@
 // Log: formats tagged lines and fans them out to stderr, the log file and sinks.
 #include "platform/core/Log.h"
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "platform/core/Clock.h"
 
 namespace engine {
 namespace {
@@ -44,20 +44,6 @@ char LevelLetter(LogLevel level) {
     return '?';
 }
 
-// The file always carries real wall time, even while tests pin the game clock.
-std::string WallTimestamp() {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    const std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&secs, &utc);
-    char buf[96]; // room for any int the format could print
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(ms % 1000));
-    return buf;
-}
-
 std::string FormatBody(LogLevel level, std::string_view tag, std::string_view text) {
     std::string line;
     line.reserve(tag.size() + text.size() + 8);
@@ -86,7 +72,8 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
     const std::string body = FormatBody(level, tag, text);
     if (s.toStderr) std::fwrite(body.data(), 1, body.size(), stderr);
     if (s.file) {
-        const std::string stamped = WallTimestamp() + ' ' + body;
+        // Real wall time, even while tests pin the game clock.
+        const std::string stamped = Clock::IsoUtcWallNow() + ' ' + body;
         std::fwrite(stamped.data(), 1, stamped.size(), s.file);
         std::fflush(s.file);
     }

@@ -2,23 +2,14 @@
 #include "platform/render/Font.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STB_RECT_PACK_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#include <stb/stb_rect_pack.h>
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
+#include "platform/render/StbHeaders.h"
 
 namespace engine {
 
@@ -40,13 +31,13 @@ constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 20}, {0x20AC, 1}, {0x
 } // namespace
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!ReadFileText(path, bytes)) {
         Log::Error("render", path + ": font not found");
         return nullptr;
     }
     std::shared_ptr<Font> f(new Font());
-    f->ttf_.assign(std::istreambuf_iterator<char>(in), {});
+    f->ttf_.assign(bytes.begin(), bytes.end());
     f->info_ = std::make_unique<Info>();
     if (!stbtt_InitFont(&f->info_->face, f->ttf_.data(), stbtt_GetFontOffsetForIndex(f->ttf_.data(), 0))) {
         Log::Error("render", path + ": not a TrueType font");

@@ -2,13 +2,12 @@
 #include "platform/render/Material.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <tuple>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/serial/FieldVisitor.h"
+#include "platform/serial/JsonFile.h"
 #include "platform/serial/SerialContext.h"
 
 namespace engine {
@@ -71,24 +70,15 @@ std::shared_ptr<Material> Material::Find(const std::string& name) {
         return nullptr;
     }
     std::string path = Application::AssetsDir() + "/materials/" + name + ".json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("render", path + ": material not found");
-        return nullptr;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     Json doc;
-    try {
-        doc = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        Log::Error("render", path + ": malformed JSON: " + e.what());
+    std::string err;
+    if (!ReadJsonFile(path, doc, err, "material not found")) {
+        Log::Error("render", err);
         return nullptr;
     }
     MaterialDesc desc;
     SerialContext ctx;
     ctx.file = path;
-    std::string err;
     if (!ReadRecord(doc, err, ctx, path, [&](FieldVisitor& v) { desc.Visit(v); }) || ctx.failed()) {
         Log::Error("render", ctx.failed() ? ctx.error() : path + ": " + err);
         return nullptr;

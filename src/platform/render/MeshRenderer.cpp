@@ -2,9 +2,7 @@
 #include "platform/render/MeshRenderer.h"
 
 #include <cctype>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -13,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/serial/FieldVisitor.h"
+#include "platform/serial/JsonFile.h"
 #include "platform/serial/SerialContext.h"
 
 namespace engine {
@@ -74,25 +73,17 @@ std::shared_ptr<const Mesh> MeshLibrary::Find(const std::string& name) {
         return nullptr;
     }
     std::string path = Application::AssetsDir() + "/meshes/" + name + ".json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("render", path + ": mesh not found");
+    Json doc;
+    std::string err;
+    if (!ReadJsonFile(path, doc, err, "mesh not found")) {
+        Log::Error("render", err);
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     MeshData data;
     SerialContext ctx;
     ctx.file = path;
-    std::string err;
-    try {
-        Json doc = Json::parse(ss.str());
-        if (!ReadRecord(doc, err, ctx, path, [&](FieldVisitor& v) { data.Visit(v); }) || ctx.failed()) {
-            Log::Error("render", ctx.failed() ? ctx.error() : path + ": " + err);
-            return nullptr;
-        }
-    } catch (const Json::parse_error& e) {
-        Log::Error("render", path + ": malformed JSON: " + e.what());
+    if (!ReadRecord(doc, err, ctx, path, [&](FieldVisitor& v) { data.Visit(v); }) || ctx.failed()) {
+        Log::Error("render", ctx.failed() ? ctx.error() : path + ": " + err);
         return nullptr;
     }
     Mesh m;

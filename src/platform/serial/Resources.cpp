@@ -1,11 +1,9 @@
 // Resources: the named data-asset cache.
 #include "platform/serial/Resources.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/serial/JsonFile.h"
 #include "platform/serial/SerialContext.h"
 
 namespace engine {
@@ -42,23 +40,14 @@ bool Resources::Read(const std::string& name, DataAsset& asset) {
         return false;
     }
     std::string path = PathFor(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("resources", path + ": data asset not found");
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     Json doc;
-    try {
-        doc = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        Log::Error("resources", path + ": malformed JSON: " + e.what());
+    std::string err;
+    if (!ReadJsonFile(path, doc, err, "data asset not found")) {
+        Log::Error("resources", err);
         return false;
     }
     SerialContext ctx;
     ctx.file = path;
-    std::string err;
     if (!ReadRecord(doc, err, ctx, path + ": " + name, [&](FieldVisitor& v) { asset.Visit(v); }) || ctx.failed()) {
         Log::Error("resources", ctx.failed() ? ctx.error() : path + ": " + err);
         return false;

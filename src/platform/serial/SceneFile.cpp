@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/serial/ComponentRegistry.h"
+#include "platform/serial/JsonFile.h"
 #include "platform/serial/SerialContext.h"
 
 namespace engine {
@@ -27,30 +27,6 @@ bool SafeAssetName(const std::string& name) {
     for (char c : name)
         if (!(isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '/')) return false;
     return name.find("//") == std::string::npos;
-}
-
-bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
-bool ParseFile(const std::string& path, Json& doc, std::string& error) {
-    std::string text;
-    if (!ReadText(path, text)) {
-        error = path + ": cannot read the file";
-        return false;
-    }
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        error = path + ": malformed JSON: " + e.what();
-        return false;
-    }
-    return true;
 }
 
 std::string PrefabPath(const std::string& name) { return Application::AssetsDir() + "/prefabs/" + name + ".json"; }
@@ -70,7 +46,7 @@ const Json* LoadPrefab(const std::string& name, std::string& error) {
     auto it = cache.find(path);
     if (it != cache.end()) return &it->second;
     Json doc;
-    if (!ParseFile(path, doc, error)) return nullptr;
+    if (!ReadJsonFile(path, doc, error)) return nullptr;
     if (!doc.is_object()) {
         error = path + ": a template file holds one object";
         return nullptr;
@@ -561,7 +537,7 @@ bool SceneFile::ReadJson(const Json& doc, const std::string& fileLabel, Scene& s
 
 bool SceneFile::Read(const std::string& path, Scene& scene, std::vector<GameObject*>& created, std::string& error) {
     Json doc;
-    if (!ParseFile(path, doc, error)) return false;
+    if (!ReadJsonFile(path, doc, error)) return false;
     return ReadJson(doc, path, scene, created, error);
 }
 

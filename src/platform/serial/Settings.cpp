@@ -1,8 +1,7 @@
 // Settings: defaults merged with an override file, looked up by dotted paths.
 #include "platform/serial/Settings.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/serial/JsonFile.h"
 
 namespace engine {
 
@@ -12,20 +11,8 @@ nlohmann::json& Doc() {
     return doc;
 }
 
-bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the settings file";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    try {
-        out = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": malformed JSON: " + e.what();
-        return false;
-    }
+bool ReadSettingsFile(const std::string& path, nlohmann::json& out, std::string& error) {
+    if (!ReadJsonFile(path, out, error, "cannot read the settings file")) return false;
     if (!out.is_object()) {
         error = path + ": settings must be a JSON object";
         return false;
@@ -36,10 +23,10 @@ bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& err
 
 bool Settings::Load(const std::string& defaultsPath, const std::string& overridePath, std::string& error) {
     nlohmann::json base = nlohmann::json::object();
-    if (!defaultsPath.empty() && !ReadJsonFile(defaultsPath, base, error)) return false;
+    if (!defaultsPath.empty() && !ReadSettingsFile(defaultsPath, base, error)) return false;
     if (!overridePath.empty()) {
         nlohmann::json over;
-        if (!ReadJsonFile(overridePath, over, error)) return false;
+        if (!ReadSettingsFile(overridePath, over, error)) return false;
         base.merge_patch(over);
     }
     Doc() = std::move(base);

@@ -8,15 +8,6 @@ namespace engine {
 
 namespace {
 bool g_initialized = false;
-
-void Record(const char* type, std::string name, nlohmann::ordered_json params) {
-    AnalyticsEvent e;
-    e.service = EventAnalytics::kService;
-    e.type = type;
-    e.name = std::move(name);
-    e.params = std::move(params);
-    EventStore::Instance().Append(std::move(e));
-}
 } // namespace
 
 const char* ToString(ProgressionType t) {
@@ -42,7 +33,7 @@ void EventAnalytics::NewCustomEvent(const std::string& name, const Params& param
     nlohmann::ordered_json p = nlohmann::ordered_json::object();
     for (auto& [k, v] : params)
         p[k] = v;
-    Record("custom", name, std::move(p));
+    EventStore::Record(kService, "custom", name, std::move(p));
 }
 
 void EventAnalytics::NewProgressionEvent(ProgressionType type, const std::string& environment,
@@ -51,14 +42,14 @@ void EventAnalytics::NewProgressionEvent(ProgressionType type, const std::string
     p["type"] = ToString(type);
     p["environment"] = environment;
     p["stage"] = stage;
-    Record("progression", environment + ":" + stage, std::move(p));
+    EventStore::Record(kService, "progression", environment + ":" + stage, std::move(p));
 }
 
 void EventAnalytics::SetCustomUserAttribute(const std::string& name, int value) {
-    Record("user_attribute", name, {{"value", value}});
+    EventStore::Record(kService, "user_attribute", name, {{"value", value}});
 }
 void EventAnalytics::SetCustomUserAttribute(const std::string& name, const std::string& value) {
-    Record("user_attribute", name, {{"value", value}});
+    EventStore::Record(kService, "user_attribute", name, {{"value", value}});
 }
 
 } // namespace engine

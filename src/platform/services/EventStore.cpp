@@ -98,6 +98,15 @@ void EventStore::Close() {
     db_ = nullptr;
 }
 
+void EventStore::Record(std::string service, std::string type, std::string name, nlohmann::ordered_json params) {
+    AnalyticsEvent e;
+    e.service = std::move(service);
+    e.type = std::move(type);
+    e.name = std::move(name);
+    e.params = std::move(params);
+    Instance().Append(std::move(e));
+}
+
 void EventStore::Append(AnalyticsEvent event) {
     if (event.at.empty()) event.at = Clock::IsoUtcNow();
     {

@@ -41,6 +41,8 @@ public:
 
     // The game's thread only queues; disk work happens on the writer thread.
     void Append(AnalyticsEvent event);
+    // One event for the shared store, as the analytics services record them.
+    static void Record(std::string service, std::string type, std::string name, nlohmann::ordered_json params);
     // Blocks until everything queued so far is on disk (quit, tests).
     void Flush();
 

@@ -9,15 +9,6 @@ namespace engine {
 namespace {
 bool g_initialized = false;
 bool g_impressions = false;
-
-void Record(const char* type, std::string name, nlohmann::ordered_json params) {
-    AnalyticsEvent e;
-    e.service = GameAnalytics::kService;
-    e.type = type;
-    e.name = std::move(name);
-    e.params = std::move(params);
-    EventStore::Instance().Append(std::move(e));
-}
 } // namespace
 
 const char* ToString(ProgressionStatus s) {
@@ -64,7 +55,7 @@ void GameAnalytics::Initialize(const std::string& gameKey, const std::string& se
 bool GameAnalytics::IsInitialized() { return g_initialized; }
 
 void GameAnalytics::NewDesignEvent(const std::string& eventId) {
-    Record("design", eventId, nlohmann::ordered_json::object());
+    EventStore::Record(kService, "design", eventId, nlohmann::ordered_json::object());
 }
 
 void GameAnalytics::NewProgressionEvent(ProgressionStatus status, const std::string& p1, const std::string& p2,
@@ -82,7 +73,7 @@ void GameAnalytics::NewProgressionEvent(ProgressionStatus status, const std::str
         name += ":" + p3;
     }
     if (score) params["score"] = *score;
-    Record("progression", name, std::move(params));
+    EventStore::Record(kService, "progression", name, std::move(params));
 }
 
 void GameAnalytics::NewAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement) {
@@ -91,7 +82,8 @@ void GameAnalytics::NewAdEvent(AdAction action, AdType type, const std::string& 
     params["ad_type"] = ToString(type);
     params["sdk"] = sdkName;
     params["placement"] = placement;
-    Record("ad", std::string(ToString(action)) + ":" + ToString(type) + ":" + placement, std::move(params));
+    EventStore::Record(kService, "ad", std::string(ToString(action)) + ":" + ToString(type) + ":" + placement,
+                       std::move(params));
 }
 
 void GameAnalytics::SubscribeToImpressions() { g_impressions = true; }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <thread>
 
-#include "LoopbackHttpServer.h"
+#include "../../support/LoopbackHttpServer.h"
 #include "platform/core/Application.h"
 #include "platform/core/World.h"
 #include "platform/services/WebRequests.h"
@@ -129,7 +129,7 @@ TEST_F(WebRequestsTest, TimeoutAgainstAPortThatNeverAnswersWhileFramesRunOn) {
 TEST_F(WebRequestsTest, CancelledOrOrphanedRequestsNeverCallBack) {
     LoopbackHttpServer server;
     std::optional<WebResponse> slow, done, orphan, control;
-    auto slowHandle = Send(WebRequest::Get(server.Url("/slow")), slow);
+    auto slowHandle = Send(WebRequest::Get(server.Url("/never")), slow);
     ASSERT_TRUE(Pump([&] { return !server.Seen().empty(); }));
     EXPECT_TRUE(web.Cancel(slowHandle));
     EXPECT_FALSE(web.Cancel(slowHandle)); // once only
@@ -175,7 +175,7 @@ TEST(WebRequests, AWorldEndingMidRequestDropsItWithoutWaiting) {
     bool called = false;
     {
         World world;
-        world.GetSystem<WebRequests>().Send(WebRequest::Get(server.Url("/slow")),
+        world.GetSystem<WebRequests>().Send(WebRequest::Get(server.Url("/never")),
                                             [&](const WebResponse&) { called = true; });
         for (int i = 0; i < 500 && server.Seen().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,4 +1,4 @@
-// CollectorServer: a small HTTP collector on 127.0.0.1 for the upload tests; answers from a script, or never.
+// LoopbackHttpServer: a small HTTP/1.1 server on 127.0.0.1 for the network tests (one thread, bounded loops).
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,40 +18,36 @@
 
 namespace testnet {
 
-struct Posted {
+struct SeenRequest {
     std::string method, path, body;
     std::map<std::string, std::string> headers; // names lower-cased
 };
 
-class CollectorServer {
+// Routes: GET /hello, POST /echo (body and two request headers back), /collect (the next scripted
+// status, 200 once the script runs out, with a JSON body), /never (read, recorded, and left hanging until
+// the server stops, at most a minute); anything else is 404 "nope". Every request read is recorded.
+class LoopbackHttpServer {
 public:
-    // silent: reads each request and never answers until the server stops.
-    explicit CollectorServer(bool silent = false) : silent_(silent) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+    LoopbackHttpServer() {
+        fd_ = Listen(port_);
         thread_ = std::thread([this] { Serve(); });
     }
-    ~CollectorServer() {
+    ~LoopbackHttpServer() {
         stop_ = true;
         thread_.join();
         ::close(fd_);
     }
-    std::string Url(const std::string& path = "/collect") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    // Statuses for the next answers, in order; 200 once they run out.
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    int port() const { return port_; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    // Statuses for the next /collect answers, in order.
     void Script(std::vector<int> statuses) {
         std::lock_guard lock(mutex_);
         script_.assign(statuses.begin(), statuses.end());
     }
-    std::vector<Posted> Seen() {
+    std::vector<SeenRequest> Seen() {
         std::lock_guard lock(mutex_);
         return seen_;
     }
@@ -61,9 +57,24 @@ public:
     }
     size_t answered() const { return answered_; }
 
+    // A socket that listens and never accepts: connections complete in the kernel, nothing answers.
+    static int Listen(int& port) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        return fd;
+    }
+
 private:
     void Serve() {
-        for (int round = 0; round < 200000 && !stop_; ++round) { // 25 ms polls; bounded
+        for (int round = 0; round < 200000 && !stop_; ++round) { // 25 ms polls: bounded at well over a minute
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 25) <= 0) continue;
             int c = ::accept(fd_, nullptr, nullptr);
@@ -73,7 +84,8 @@ private:
         }
     }
 
-    bool Read(int c, Posted& r) {
+    // Reads one request (headers, then Content-Length bytes) with a bounded number of reads.
+    bool Read(int c, SeenRequest& r) {
         std::string data;
         size_t headerEnd = std::string::npos, need = 0;
         for (int i = 0; i < 800 && !stop_; ++i) {
@@ -95,7 +107,7 @@ private:
         return false;
     }
 
-    static void Parse(const std::string& head, Posted& r) {
+    static void Parse(const std::string& head, SeenRequest& r) {
         size_t lineEnd = head.find("\r\n");
         std::string first = head.substr(0, lineEnd);
         size_t sp1 = first.find(' '), sp2 = first.find(' ', sp1 + 1);
@@ -116,38 +128,50 @@ private:
     }
 
     void Handle(int c) {
-        Posted r;
+        SeenRequest r;
         if (!Read(c, r)) return;
         int status = 200;
         {
             std::lock_guard lock(mutex_);
             seen_.push_back(r);
-            if (!script_.empty()) {
+            if (r.path == "/collect" && !script_.empty()) {
                 status = script_.front();
                 script_.pop_front();
             }
         }
-        if (silent_) {
+        std::string body, extra;
+        if (r.path == "/never") {
             for (int i = 0; i < 6000 && !stop_; ++i) // holds the request open (at most a minute)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return;
+        } else if (r.path == "/collect") {
+            body = status < 300 ? "{\"ok\":true}" : "{\"ok\":false}";
+            extra = "Content-Type: application/json\r\n";
+        } else if (r.method == "GET" && r.path == "/hello") {
+            body = "hello";
+            extra = "X-Test: yes\r\n";
+        } else if (r.method == "POST" && r.path == "/echo") {
+            body = r.body;
+            extra = "X-Got: " + r.headers["x-custom"] + "\r\nX-Type: " + r.headers["content-type"] + "\r\n";
+        } else {
+            status = 404;
+            body = "nope";
         }
-        const std::string body = status < 300 ? "{\"ok\":true}" : "{\"ok\":false}";
-        std::string out = "HTTP/1.1 " + std::to_string(status) + (status < 300 ? " OK" : " Error") +
-                          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                          "\r\nConnection: close\r\n\r\n" + body;
+        const char* reason = status == 200 ? " OK" : status == 404 ? " Not Found" : " Error";
+        std::string out = "HTTP/1.1 " + std::to_string(status) + reason +
+                          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" + extra +
+                          "\r\n" + body;
         ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
         ++answered_;
     }
 
-    const bool silent_;
     int fd_ = -1, port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<size_t> answered_{0};
     std::thread thread_;
     std::mutex mutex_;
     std::deque<int> script_;
-    std::vector<Posted> seen_;
+    std::vector<SeenRequest> seen_;
 };
 
 } // namespace testnet

@@ -1,0 +1,78 @@
+// Runs a sound scene at wall-clock pace with every sound captured to a WAV (OpenAL Soft's wave backend).
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "audio/SoundComponents.h"
+#include "platform/audio/AudioComponents.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/Synth.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/World.h"
+#include "platform/serial/ComponentRegistry.h"
+#include "platform/serial/SceneFile.h"
+#include "platform/ui/UiComponents.h"
+
+using namespace engine;
+
+// usage: sound_scene_driver ASSETS_DIR SCENE_FILE OUT.wav SECONDS
+// Log lines go to stdout as "tag: text"; the run ends after SECONDS or when the scene quits.
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s ASSETS_DIR SCENE_FILE OUT.wav SECONDS\n", argv[0]);
+        return 2;
+    }
+    const std::string assets = argv[1], scenePath = argv[2], wav = argv[3];
+    const double seconds = std::stod(argv[4]);
+    std::string error;
+    if (!AudioSystem::CaptureToWav(wav, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
+    }
+    const auto dataDir = std::filesystem::temp_directory_path() / ("spokes_sound_driver_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir);
+    Prefs::Open((dataDir / "prefs.sqlite").string());
+    Application::SetAssetsDir(assets);
+    Application::SetHeadless(true);
+    Log::SetStderr(false);
+    Log::AddSink([](LogLevel, std::string_view tag, std::string_view text) {
+        std::printf("%.*s: %.*s\n", static_cast<int>(tag.size()), tag.data(), static_cast<int>(text.size()),
+                    text.data());
+        std::fflush(stdout);
+    });
+    auto& registry = ComponentRegistry::Instance();
+    RegisterSerialComponents(registry);
+    RegisterAudioComponents(registry);
+    RegisterUiComponents(registry);
+    RegisterSoundComponents(registry);
+    int code = 0;
+    {
+        World world;
+        if (!SceneFile::Load(scenePath, LoadSceneMode::Additive)) code = 5;
+        // Opening the output once the scene is in makes the file's time zero the scene's first frame.
+        auto& opener = GameObject::Create("Opener").AddComponent<AudioSource>();
+        opener.clip = Synth::ToClip("driver_silence", Synth::Silence(0.01, 22050));
+        opener.Play();
+        if (world.GetSystem<AudioSystem>().nullDevice()) code = 4;
+        // Real frames at the wall clock: the wave backend writes in real time.
+        const auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (code == 0 && !Application::QuitRequested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+            const auto now = std::chrono::steady_clock::now();
+            world.Frame(std::chrono::duration<double>(now - last).count());
+            last = now;
+            if (std::chrono::duration<double>(now - start).count() >= seconds) break;
+        }
+    } // the device closes with the world, which finishes the WAV header
+    Prefs::Close();
+    std::filesystem::remove_all(dataDir);
+    return code;
+}
