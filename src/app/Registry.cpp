@@ -4,6 +4,7 @@
 #include "audio/SoundComponents.h"
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"
+#include "rider/RiderComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/camera/CameraComponents.h"
@@ -34,6 +35,7 @@ void RegisterAllComponents() {
     RegisterConfigComponents(r);
     RegisterFlowComponents(r);
     RegisterSoundComponents(r);
+    RegisterRiderComponents(r);
     RegisterAnalyticsComponents(r);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Math.h"
 
 namespace engine {
@@ -13,12 +14,6 @@ namespace engine {
 class GpuObject {
 public:
     virtual ~GpuObject() = default;
-};
-
-struct Bounds {
-    Vector3 center{0, 0, 0};
-    Vector3 extents{0, 0, 0};
-    float Radius() const { return glm::length(extents); }
 };
 
 // Front faces wind clockwise as seen from outside, in the engine's left-handed axes:

@@ -1,5 +1,6 @@
 // TextMesh: a line or block of text in the 3D scene ("x5" on a block, a rider's name), facing where it is turned.
 #pragma once
+#include "platform/render/TextAnchor.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,8 +10,6 @@
 #include "platform/render/Font.h"
 
 namespace engine {
-
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 // The text lies in the object's x-y plane and reads correctly when seen looking along its +z
 // axis (the camera behind it, as a camera with the same rotation would see it). Both sides draw.

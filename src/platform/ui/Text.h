@@ -1,5 +1,6 @@
 // Text: a label with font size, colour, alignment, wrapping, outline/shadow and rich-text colour and sprite tags.
 #pragma once
+#include "platform/render/TextAnchor.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,6 @@
 namespace engine {
 
 class Font;
-
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 // A laid-out label in canvas units, relative to the rectangle's pivot.
 struct TextPlacement {

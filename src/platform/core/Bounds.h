@@ -1,4 +1,4 @@
-// Bounds: an axis-aligned box in world space (centre and half size), as colliders report them.
+// Bounds: an axis-aligned box (centre and half size), as colliders and meshes report them.
 #pragma once
 #include "platform/core/Math.h"
 
@@ -13,6 +13,8 @@ struct Bounds {
     static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return Bounds((lo + hi) * 0.5f, hi - lo); }
 
     Vector3 size() const { return extents * 2.0f; }
+    // Radius of the sphere around the box (culling).
+    float Radius() const { return glm::length(extents); }
     Vector3 min() const { return center - extents; }
     Vector3 max() const { return center + extents; }
     bool Contains(const Vector3& p) const {

@@ -1,0 +1,56 @@
+// FinishMultiplier: the run-out's multiplier zones.
+#include "rider/FinishMultiplier.h"
+
+#include <string>
+
+#include "audio/HapticImpact.h"
+#include "flow/GlobalPrefs.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/serial/FieldVisitor.h"
+#include "platform/tween/TweenAnimation.h"
+
+using namespace engine;
+using Keldrin::Tools::GlobalPrefs;
+
+void FinishMultiplier::Visit(FieldVisitor& v) {
+    v("playerTag", playerTag);
+    v("multiplier", multiplier);
+    v("coll", coll);
+    v("rb", rb);
+    VisitLabel(v);
+    v("rotateAnim", rotateAnim);
+    v("forceToAdd", forceToAdd);
+    if (v.reading() && multiplier < 1) v.Fail("multiplier", "must be at least 1");
+}
+
+// Each zone's first frame is the level's start: no zone has been touched yet.
+void FinishMultiplier::Start() { isTriggered = false; }
+
+void FinishMultiplier::OnTriggerEnter(Collider& other) {
+    if (!other.CompareTag(playerTag)) return;
+    if (!isTriggered) {
+        currentMultiplier = multiplier;
+        GlobalPrefs::SetFinishMultiplier(multiplier);
+    }
+    isTriggered = true;
+    HapticImpact::MediumHapticImpact();
+    Log::Info("rider", std::to_string(currentMultiplier));
+    if (rotateAnim) rotateAnim->Pause();
+    if (rb) {
+        if (coll) coll->isTrigger = false;
+        rb->isKinematic = false;
+        rb->AddForce(other.transform().forward() * forceToAdd, ForceMode::VelocityChange);
+    }
+}
+
+void FinishMultiplier::CacheComponentsAndInitialize() {
+    coll.Reset(GetComponent<Collider>());
+    if (coll) coll->isTrigger = true;
+    CacheLabel();
+    rb.Reset(GetComponent<Rigidbody>());
+    if (rb) rb->isKinematic = true;
+    rotateAnim.Reset(GetComponentInParent<TweenAnimation>());
+}

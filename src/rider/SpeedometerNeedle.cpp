@@ -1,0 +1,35 @@
+// SpeedometerNeedle: the needle follows the bicycle's speed fraction.
+#include "rider/SpeedometerNeedle.h"
+
+#include <algorithm>
+
+#include "flow/EventManager.h"
+#include "platform/core/Transform.h"
+#include "platform/serial/FieldVisitor.h"
+
+using namespace engine;
+
+void SpeedometerNeedle::Visit(FieldVisitor& v) { v("rotationLimit", rotationLimit); }
+
+void SpeedometerNeedle::Start() { TakeRestPose(); }
+
+void SpeedometerNeedle::TakeRestPose() {
+    if (hasRest_) return;
+    ogRot = transform().localEulerAngles();
+    hasRest_ = true;
+}
+
+void SpeedometerNeedle::OnEnable() {
+    EventManager::OnToggleCurrentSpeedPercentage.Subscribe({this, &SpeedometerNeedle::SetNeedleRotation});
+}
+
+void SpeedometerNeedle::OnDisable() {
+    EventManager::OnToggleCurrentSpeedPercentage.Unsubscribe({this, &SpeedometerNeedle::SetNeedleRotation});
+}
+
+void SpeedometerNeedle::SetNeedleRotation(float percentage) {
+    // A report can come before this needle's first frame; the rest pose is taken then.
+    TakeRestPose();
+    float t = std::clamp(percentage, 0.0f, 1.0f);
+    transform().SetLocalEulerAngles(ogRot + (rotationLimit - ogRot) * t);
+}
