@@ -1,5 +1,6 @@
 // Shared fixtures of the analytics tests: a fresh data dir with prefs and event store, and rows read back by SQLite.
 #pragma once
+#include "../support/TestDir.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -97,11 +98,7 @@ private:
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir =
-            std::filesystem::temp_directory_path() / ("spokes_analytics_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
+        dataDir = testsupport::FreshTestDir("spokes_analytics_");
         ASSERT_TRUE(engine::Prefs::Open((dataDir / "prefs.sqlite").string()));
         ASSERT_TRUE(engine::EventStore::Instance().Open(StorePath()));
         engine::Settings::SetJson(nlohmann::json::object());

@@ -1,5 +1,6 @@
 // Shared fixture of the sound tests: a fresh store, the game's assets, a world, captured log lines, simulated haptics.
 #pragma once
+#include "../support/TestDir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,11 +26,7 @@ protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     void SetUp() override {
-        dataDir =
-            std::filesystem::temp_directory_path() / ("spokes_sound_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
+        dataDir = testsupport::FreshTestDir("spokes_sound_");
         ASSERT_TRUE(engine::Prefs::Open((dataDir / "prefs.sqlite").string()));
         world.scenes().CreateScene("GameplayUI");
         engine::Application::SetAssetsDir(std::string(SPOKES_SOURCE_DIR) + "/assets");

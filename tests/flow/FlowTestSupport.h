@@ -1,5 +1,6 @@
 // Shared fixtures of the flow tests: a fresh prefs store in a temp data dir per test.
 #pragma once
+#include "../support/TestDir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,11 +16,7 @@
 class FreshStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir =
-            std::filesystem::temp_directory_path() / ("spokes_flow_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
+        dataDir = testsupport::FreshTestDir("spokes_flow_");
         ASSERT_TRUE(engine::Prefs::Open(PrefsPath()));
         RemoteConfig::ResetToInitialValues();
         EventManager::ClearAll();

@@ -1,6 +1,5 @@
 // The rider test fixture: store, layers, sounds, hub recorder, and the track and bicycle builders.
-#include <algorithm>
-
+#include "../support/TestDir.h"
 #include "RiderScene.h"
 
 #include "platform/camera/CameraCollider.h"
@@ -16,12 +15,7 @@ using namespace engine;
 using Keldrin::Tools::GlobalPrefs;
 
 void RiderScene::SetUp() {
-    // Parameterised names hold a '/', which would nest the folder and leave its parent behind.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dataDir = std::filesystem::temp_directory_path() / ("spokes_rider_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
+    dataDir = testsupport::FreshTestDir("spokes_rider_");
     ASSERT_TRUE(Prefs::Open((dataDir / "prefs.sqlite").string()));
     RemoteConfig::ResetToInitialValues();
     EventManager::ClearAll();
