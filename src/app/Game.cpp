@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics/AnalyticsBackend.h"
+#include "flow/Level.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/CameraCollider.h"
 #include "platform/physics/Physics.h"
@@ -23,6 +24,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/serial/JsonFile.h"
+#include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
 
@@ -117,6 +119,7 @@ bool Game::Setup(std::string& error) {
     engine::Application::OnPause([this](bool paused) {
         if (world_) world_->BroadcastPause(paused);
     });
+    if (options_.autoplay) StartAutoplay();
     return LoadFirstScene(error);
 }
 
@@ -135,6 +138,25 @@ void Game::OpenDisplay() {
         if (hit.transform && hit.transform->CompareTag(ignoreTag)) return false;
         hitDistance = hit.distance;
         return true;
+    });
+}
+
+void Game::StartAutoplay() {
+    if (!engine::ComponentRegistry::Instance().Has("RidingBot")) {
+        Log::Warning("app", "--autoplay: no riding bot in this build");
+        return;
+    }
+    // Every level scene that loads gets a bot that rides it as a player would.
+    world_->scenes().AddSceneLoaded([](engine::Scene& scene, engine::LoadSceneMode) {
+        bool isLevel = false;
+        for (engine::GameObject* root : scene.rootObjects()) {
+            std::vector<Level*> levels;
+            root->GetComponentsInChildren(levels, true);
+            isLevel = isLevel || !levels.empty();
+        }
+        if (!isLevel) return;
+        auto& bot = engine::GameObject::Create("RidingBot", &scene);
+        bot.AddComponent(engine::ComponentRegistry::Instance().Create("RidingBot"));
     });
 }
 
@@ -182,7 +204,6 @@ int Game::Run() {
         WriteReport();
         return 1;
     }
-    if (options_.autoplay) Log::Warning("app", "--autoplay is not available yet");
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (options_.headless) RunHeadless();

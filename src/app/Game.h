@@ -23,6 +23,7 @@ private:
     bool Setup(std::string& error);
     bool LoadFirstScene(std::string& error);
     void OpenDisplay();
+    void StartAutoplay();
     void TakeScreenshotIfDue(bool atExit);
     void RunHeadless();
     void RunDesktop();

@@ -186,6 +186,8 @@ void World::DiscardConstruction(const std::vector<GameObject*>& created) {
             if (c->IsBehaviour()) {
                 auto* b = static_cast<Behaviour*>(c.get());
                 if (b->listIndex_ < behaviours_.size()) behaviours_[b->listIndex_] = nullptr;
+                // Also queued for Start when it was added: the slot must not outlive the object.
+                std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
             }
         }
         o->MarkDead();
