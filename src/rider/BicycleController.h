@@ -188,8 +188,7 @@ private:
     void ResumeRideSound();
     // The brain's camera object renders through the brain; its other components stay on.
     void SetBrainActive(bool on);
-    // What touches the render module lives in BicycleControllerView.cpp: the render and
-    // physics headers cannot share a translation unit yet (both define engine::Bounds).
+    // The render side: effects, the first-person camera and its landing dip.
     void VisitEffects(engine::FieldVisitor& v);
     void VisitFirstPersonCam(engine::FieldVisitor& v);
     void SetFirstPersonCamActive(bool on);

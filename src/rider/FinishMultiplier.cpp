@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenAnimation.h"
+#include "platform/render/TextMesh.h"
 
 using namespace engine;
 using Keldrin::Tools::GlobalPrefs;
@@ -53,4 +54,26 @@ void FinishMultiplier::CacheComponentsAndInitialize() {
     rb.Reset(GetComponent<Rigidbody>());
     if (rb) rb->isKinematic = true;
     rotateAnim.Reset(GetComponentInParent<TweenAnimation>());
+}
+
+// ---- the render side: cameras, effects ----
+namespace {
+// The first label below the block, the block itself excluded.
+TextMesh* FirstTextBelow(Transform& t) {
+    for (Transform* child : t.children()) {
+        if (auto* label = child->GetComponent<TextMesh>()) return label;
+        if (auto* label = FirstTextBelow(*child)) return label;
+    }
+    return nullptr;
+}
+} // namespace
+
+void FinishMultiplier::VisitLabel(FieldVisitor& v) { v("text", text); }
+
+void FinishMultiplier::CacheLabel() {
+    text.Reset(FirstTextBelow(transform()));
+    if (!text) return;
+    std::string label = "x"; // built in two steps: GCC 12 warns falsely about "x" + string
+    label += std::to_string(multiplier);
+    text->SetText(label);
 }

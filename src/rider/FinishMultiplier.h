@@ -35,8 +35,7 @@ public:
     void CacheComponentsAndInitialize();
 
 private:
-    // The label's half lives in FinishMultiplierLabel.cpp: render and physics headers
-    // cannot share a translation unit yet (both define engine::Bounds).
+    // The "x5" label above the block.
     void VisitLabel(engine::FieldVisitor& v);
     void CacheLabel();
 };

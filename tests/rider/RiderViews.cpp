@@ -1,4 +1,4 @@
-// The render-side test builders: cameras and labels (kept apart from the physics headers).
+// The render-side test builders: cameras and labels.
 #include "RiderScene.h"
 
 #include "platform/camera/CameraBrain.h"
