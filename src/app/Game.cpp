@@ -63,6 +63,16 @@ engine::ReachabilityMode ParseReachability(const std::string& s) {
 
 } // namespace
 
+bool LoadLayerNames(const std::string& assetsDir) {
+    nlohmann::json layers;
+    if (!ReadJson(assetsDir + "/layers.json", layers) || !layers.contains("layers") || !layers["layers"].is_array())
+        return false;
+    std::vector<std::string> names;
+    for (auto& n : layers["layers"]) names.push_back(n.is_string() ? n.get<std::string>() : "");
+    engine::Layers::SetNames(names);
+    return true;
+}
+
 Game::Game(Options options) : options_(std::move(options)) {}
 Game::~Game() {
     world_.reset();
@@ -91,12 +101,7 @@ bool Game::Setup(std::string& error) {
         ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
     engine::Application::SetHeadless(options_.headless);
 
-    nlohmann::json layers;
-    if (ReadJson(assets + "/layers.json", layers) && layers.contains("layers") && layers["layers"].is_array()) {
-        std::vector<std::string> names;
-        for (auto& n : layers["layers"]) names.push_back(n.is_string() ? n.get<std::string>() : "");
-        engine::Layers::SetNames(names);
-    }
+    LoadLayerNames(assets);
 
     engine::Prefs::Open(dataDir + "/prefs.sqlite");
     AnalyticsBackend::Open(dataDir); // a store that can't open is logged once; the game runs on

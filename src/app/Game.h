@@ -42,5 +42,7 @@ private:
 
 // Every component type the scene files may name.
 void RegisterAllComponents();
+// The layer table of <assets>/layers.json; false when the file is missing or broken.
+bool LoadLayerNames(const std::string& assetsDir);
 
 } // namespace spokes

@@ -4,6 +4,7 @@
 #include "audio/SoundComponents.h"
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"
+#include "race/RaceComponents.h"
 #include "rider/RiderComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
@@ -36,6 +37,7 @@ void RegisterAllComponents() {
     RegisterFlowComponents(r);
     RegisterSoundComponents(r);
     RegisterRiderComponents(r);
+    RegisterRaceComponents(r);
     RegisterAnalyticsComponents(r);
 }
 

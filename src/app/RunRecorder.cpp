@@ -4,6 +4,7 @@
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Time.h"
+#include "race/RankManager.h"
 #include "platform/core/World.h"
 
 namespace spokes {
@@ -56,6 +57,10 @@ void RunRecorder::OnComplete(bool) {
         cur->outcome = "finished";
         cur->seconds = startedAt_ >= 0 ? engine::Time::time() - startedAt_ : 0;
         cur->multiplier = GlobalPrefs::FinishMultiplier();
+        if (RankManager::instance) {
+            cur->place = RankManager::instance->playerPlace;
+            cur->fieldSize = static_cast<int>(RankManager::instance->players.size());
+        }
     }
     ++completed_;
 }
@@ -89,6 +94,7 @@ nlohmann::json RunRecorder::ToJson() const {
                      {"multiplier", l.multiplier},
                      {"place", l.place},
                      {"knock_downs", l.knockDowns},
+                     {"field_size", l.fieldSize},
                      {"fails", l.fails}});
     return a;
 }

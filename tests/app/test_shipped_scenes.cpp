@@ -18,6 +18,7 @@ TEST(ShippedScenes, EveryAssetSceneAndTemplateLoads) {
     spokes::RegisterAllComponents();
     const std::string assets = std::string(SPOKES_SOURCE_DIR) + "/assets";
     Application::SetAssetsDir(assets);
+    ASSERT_TRUE(spokes::LoadLayerNames(assets));
     int scenes = 0;
     for (auto& entry : fs::directory_iterator(assets + "/scenes")) {
         if (entry.path().extension() != ".json") continue;

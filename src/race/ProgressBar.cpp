@@ -1,0 +1,86 @@
+// ProgressBar: progress as the shrinking straight distance to the finish volume.
+#include "race/ProgressBar.h"
+
+#include <algorithm>
+
+#include "flow/EventManager.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/serial/FieldVisitor.h"
+#include "platform/ui/RectTransform.h"
+#include "race/WaypointsManager.h"
+#include "rider/FinishLine.h"
+
+namespace {
+float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+
+float DistanceToFinish(const engine::Vector3& p) {
+    engine::Collider* finish = FinishLine::Collider();
+    return finish ? glm::length(p - finish->ClosestPoint(p)) : 0.0f;
+}
+} // namespace
+
+void ProgressBar::Visit(engine::FieldVisitor& v) {
+    v("progressBar", progressBar)("handle", handle)("handleSpeed", handleSpeed)("handleOriginalX", handleOriginalX);
+    v("errorDistance", errorDistance)("maxFillWidth", maxFillWidth)("fillImg", fillImg);
+}
+
+void ProgressBar::OnEnable() {
+    EventManager::OnLevelStarted.Subscribe(EventHandler<void()>(this, &ProgressBar::Initialize));
+    EventManager::OnToggleCurrentProgress.Subscribe(
+        EventHandler<void(engine::Vector3)>(this, &ProgressBar::CheckCurrentProgress));
+    EventManager::OnFinishLineReached.Subscribe(EventHandler<void()>(this, &ProgressBar::StopProgress));
+}
+
+void ProgressBar::OnDisable() {
+    EventManager::OnLevelStarted.Unsubscribe(EventHandler<void()>(this, &ProgressBar::Initialize));
+    EventManager::OnToggleCurrentProgress.Unsubscribe(
+        EventHandler<void(engine::Vector3)>(this, &ProgressBar::CheckCurrentProgress));
+    EventManager::OnFinishLineReached.Unsubscribe(EventHandler<void()>(this, &ProgressBar::StopProgress));
+}
+
+void ProgressBar::Initialize() {
+    hasSetMaxDistance = false;
+    canUpdateProgress = true;
+    if (engine::RectTransform* h = handle.Get()) {
+        engine::Vector3 p = h->transform().localPosition();
+        h->transform().SetLocalPosition({handleOriginalX, p.y, p.z});
+        handleStartX = handleOriginalX;
+    }
+    SetFillWidth(0);
+}
+
+void ProgressBar::CheckCurrentProgress(engine::Vector3 playerPos) {
+    if (!WaypointsManager::instance) return;
+    if (!canUpdateProgress) {
+        // After the finish the marker runs out to the end and the fill grows towards full.
+        MoveHandleTowards(-handleStartX, handleSpeed * 0.5f);
+        if (engine::RectTransform* fill = fillImg.Get())
+            SetFillWidth(fill->sizeDelta.x + (maxFillWidth - fill->sizeDelta.x) * progress);
+        return;
+    }
+    if (!hasSetMaxDistance) {
+        maxDistance = DistanceToFinish(playerPos) - errorDistance;
+        hasSetMaxDistance = true;
+    }
+    const float d = DistanceToFinish(playerPos);
+    progress = maxDistance == 0 ? 0.0f : Clamp01((d - maxDistance) / (0 - maxDistance));
+    handleX = handleStartX + progress * (-2 * handleStartX);
+    MoveHandleTowards(handleX, handleSpeed);
+    SetFillWidth(maxFillWidth * progress);
+}
+
+void ProgressBar::SetFillWidth(float width) {
+    if (engine::RectTransform* fill = fillImg.Get()) fill->SetSizeDelta({width, fill->sizeDelta.y});
+}
+
+void ProgressBar::MoveHandleTowards(float x, float rate) {
+    engine::RectTransform* h = handle.Get();
+    if (!h) return;
+    engine::Transform& t = h->transform();
+    const engine::Vector3 current = t.localPosition();
+    const engine::Vector3 target{x, current.y, current.z};
+    handleTargetPos = target;
+    t.SetLocalPosition(glm::mix(current, target, Clamp01(rate * engine::Time::deltaTime())));
+}
