@@ -2,6 +2,7 @@
 #include "analytics/AnalyticsComponents.h"
 #include "app/Game.h"
 #include "audio/SoundComponents.h"
+#include "bot/BotComponents.h"
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"
 #include "race/RaceComponents.h"
@@ -38,6 +39,7 @@ void RegisterAllComponents() {
     RegisterSoundComponents(r);
     RegisterRiderComponents(r);
     RegisterRaceComponents(r);
+    RegisterBotComponents(r);
     RegisterAnalyticsComponents(r);
 }
 

@@ -1,0 +1,248 @@
+// RidingBot: finger down, drags as the joystick reports them, and Next / Retry on the level's outcome.
+#include "bot/RidingBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "flow/EventManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/serial/FieldVisitor.h"
+#include "rider/BicycleController.h"
+
+using engine::Vector3;
+
+namespace {
+constexpr float kRadToDeg = 57.2957795f;
+constexpr float kHazardReach = 38; // how far ahead obstacles are looked at
+constexpr float kHazardBehind = 3;
+
+Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
+} // namespace
+
+RidingBot& RidingBot::Attach() {
+    engine::GameObject& go = engine::GameObject::Create("RidingBot");
+    engine::Scenes().DontDestroyOnLoad(go);
+    return go.AddComponent<RidingBot>();
+}
+
+void RidingBot::Visit(engine::FieldVisitor& v) {
+    v("startDelay", startDelay)("nextDelay", nextDelay)("retryDelay", retryDelay);
+    v("lookAhead", lookAhead)("steerGain", steerGain)("laneWidth", laneWidth)("moveOn", moveOn);
+}
+
+void RidingBot::OnEnable() {
+    EventManager::OnLevelComplete.Subscribe({this, &RidingBot::OnComplete});
+    EventManager::OnLevelFailed.Subscribe({this, &RidingBot::OnFailed});
+    EventManager::OnLevelLoaded.Subscribe({this, &RidingBot::OnLoaded});
+}
+
+void RidingBot::OnDisable() {
+    EventManager::OnLevelComplete.Unsubscribe({this, &RidingBot::OnComplete});
+    EventManager::OnLevelFailed.Unsubscribe({this, &RidingBot::OnFailed});
+    EventManager::OnLevelLoaded.Unsubscribe({this, &RidingBot::OnLoaded});
+}
+
+void RidingBot::Update() {
+    switch (phase_) {
+    case Phase::Searching:
+        if (FindBike()) {
+            ReadTrack();
+            waited_ = 0;
+            // A bicycle already riding (a revived one) needs no first touch.
+            phase_ = bike_->isActiveAndEnabled() ? Phase::Riding : Phase::Waiting;
+        }
+        break;
+    case Phase::Waiting:
+        waited_ += engine::Time::unscaledDeltaTime();
+        if (waited_ >= startDelay) Touch();
+        break;
+    case Phase::Riding:
+        if (!bike_ || bike_->isDead || !bike_->gameObject().activeInHierarchy()) {
+            phase_ = Phase::Searching; // a revive brings a new bicycle
+            bike_.Reset();
+            break;
+        }
+        Steer();
+        break;
+    case Phase::Finished: break;
+    }
+}
+
+bool RidingBot::FindBike() {
+    std::vector<BicycleController*> bikes;
+    engine::World::Current().FindObjectsOfType<BicycleController>(bikes);
+    for (BicycleController* b : bikes)
+        if (!b->isDead && !b->hasBikeStopped) {
+            bike_.Reset(b);
+            return true;
+        }
+    return false;
+}
+
+// The centre-line: the children of the level's "Waypoints" object, and the obstacles along it.
+void RidingBot::ReadTrack() {
+    chain_.clear();
+    chainAlong_.clear();
+    hazards_.clear();
+    segment_ = 0;
+    lane_ = 0;
+    engine::Scene* scene = bike_->gameObject().scene();
+    if (scene)
+        for (engine::GameObject* root : scene->rootObjects()) {
+            if (root->name() != "Waypoints") continue;
+            for (engine::Transform* t : root->transform().children()) chain_.push_back(t->position());
+            break;
+        }
+    float along = 0;
+    for (size_t i = 0; i < chain_.size(); ++i) {
+        if (i > 0) along += glm::length(Flat(chain_[i] - chain_[i - 1]));
+        chainAlong_.push_back(along);
+    }
+    if (chain_.size() < 2) {
+        engine::Log::Warning("bot", "no centre-line in this level; riding straight");
+        return;
+    }
+    int seg = 0;
+    Project(bike_->transform().position(), seg, along, lane_);
+    segment_ = seg;
+    lane_ = 0;
+    for (engine::GameObject* o : engine::World::Current().FindGameObjectsWithTag("Obstacle")) {
+        if (o->scene() != scene) continue;
+        // Obstacles lie anywhere along the chain: take the nearest segment of all.
+        Vector3 p = o->transform().position();
+        float best = 1e30f, a = 0, lat = 0;
+        for (int i = 0; i + 1 < static_cast<int>(chain_.size()); ++i) {
+            Vector3 s0 = Flat(chain_[static_cast<size_t>(i)]), ab = Flat(chain_[static_cast<size_t>(i) + 1]) - s0;
+            float len2 = glm::dot(ab, ab);
+            float t = len2 > 1e-6f ? std::clamp(glm::dot(Flat(p) - s0, ab) / len2, 0.0f, 1.0f) : 0;
+            float d = glm::length(Flat(p) - (s0 + ab * t)) + std::abs(p.y - chain_[static_cast<size_t>(i)].y);
+            if (d >= best) continue;
+            best = d;
+            float len = std::sqrt(len2);
+            Vector3 dir = len > 1e-6f ? ab / len : Vector3(0, 0, 1);
+            a = chainAlong_[static_cast<size_t>(i)] + len * t;
+            lat = glm::dot(Flat(p) - s0, Vector3(dir.z, 0, -dir.x));
+        }
+        hazards_.push_back({a, lat});
+    }
+}
+
+void RidingBot::Touch() {
+    EventManager::DoFirePointerDown();
+    EventManager::DoFirePointerDrag({0, 0});
+    lastDx_ = 0;
+    phase_ = Phase::Riding;
+}
+
+void RidingBot::Project(const Vector3& p, int& segment, float& along, float& lateral) const {
+    int n = static_cast<int>(chain_.size());
+    int best = std::clamp(segment, 0, n - 2);
+    float bestD = 1e30f, bestT = 0;
+    // A short window forward (and one back), so a jump's projection does not skip ahead.
+    for (int i = std::max(0, segment - 1); i <= std::min(n - 2, segment + 4); ++i) {
+        Vector3 a = Flat(chain_[static_cast<size_t>(i)]), b = Flat(chain_[static_cast<size_t>(i) + 1]);
+        Vector3 ab = b - a;
+        float len2 = glm::dot(ab, ab);
+        float t = len2 > 1e-6f ? glm::dot(Flat(p) - a, ab) / len2 : 0;
+        float tc = std::clamp(t, 0.0f, 1.0f);
+        float d = glm::length(Flat(p) - (a + ab * tc));
+        if (d < bestD - 1e-4f) bestD = d, best = i, bestT = t;
+    }
+    segment = best;
+    Vector3 a = Flat(chain_[static_cast<size_t>(best)]), b = Flat(chain_[static_cast<size_t>(best) + 1]);
+    float len = glm::length(b - a);
+    along = chainAlong_[static_cast<size_t>(best)] + len * std::max(bestT, 0.0f);
+    Vector3 dir = len > 1e-6f ? (b - a) / len : Vector3(0, 0, 1);
+    Vector3 right(dir.z, 0, -dir.x);
+    lateral = glm::dot(Flat(p) - a, right);
+}
+
+Vector3 RidingBot::PointAt(float along, Vector3* right) const {
+    size_t n = chain_.size();
+    size_t i = 0;
+    while (i + 2 < n && chainAlong_[i + 1] < along) ++i;
+    float len = chainAlong_[i + 1] - chainAlong_[i];
+    float t = len > 1e-6f ? (along - chainAlong_[i]) / len : 0;
+    Vector3 a = chain_[i], b = chain_[i + 1];
+    Vector3 dir = Flat(b - a);
+    float dl = glm::length(dir);
+    dir = dl > 1e-6f ? dir / dl : Vector3(0, 0, 1);
+    if (right) *right = Vector3(dir.z, 0, -dir.x);
+    return a + (b - a) * t;
+}
+
+// The lane (-1, 0, +1 times laneWidth) clear of the obstacles ahead, preferring the current one.
+float RidingBot::ChooseLane(float along, float lateral) const {
+    // Obstacles stand in lanes; dodge into the lanes they use, not further out towards the walls.
+    float step = laneWidth;
+    for (const Hazard& h : hazards_)
+        if (std::abs(h.lateral) > 1) step = std::abs(h.lateral);
+    float best = lane_, bestCost = 1e30f;
+    for (int k = -1; k <= 1; ++k) {
+        float lane = step * static_cast<float>(k);
+        float cost = 0.15f * std::abs(lane - lane_) + 0.05f * std::abs(lane - lateral) + 0.02f * std::abs(lane);
+        for (const Hazard& h : hazards_) {
+            float ahead = h.along - along;
+            if (ahead < -kHazardBehind || ahead > kHazardReach) continue;
+            if (std::abs(lane - h.lateral) < 2.0f) cost += 100.0f / (1.0f + std::max(ahead, 0.0f));
+        }
+        if (cost < bestCost) bestCost = cost, best = lane;
+    }
+    return best;
+}
+
+void RidingBot::Steer() {
+    float dx = 0;
+    const engine::Transform& t = bike_->transform();
+    if (chain_.size() >= 2) {
+        float along = 0, lateral = 0;
+        Project(t.position(), segment_, along, lateral);
+        along_ = along;
+        lane_ = ChooseLane(along, lateral);
+        Vector3 right(1, 0, 0);
+        Vector3 ahead = PointAt(along + lookAhead, &right);
+        ahead += right * lane_;
+        Vector3 f = Flat(t.forward()), d = Flat(ahead - t.position());
+        if (glm::length(f) > 1e-4f && glm::length(d) > 1e-4f) {
+            f = glm::normalize(f);
+            d = glm::normalize(d);
+            float err = std::atan2(f.z * d.x - f.x * d.z, glm::dot(f, d)) * kRadToDeg; // + is to the right
+            dx = std::clamp(err * steerGain, -1.0f, 1.0f);
+        }
+    }
+    // The joystick reports only when the finger moves.
+    if (std::abs(dx - lastDx_) > 0.01f || (dx == 0 && lastDx_ != 0)) {
+        lastDx_ = dx;
+        EventManager::DoFirePointerDrag({dx, 0});
+    }
+}
+
+void RidingBot::OnComplete(bool) {
+    ++completions_;
+    phase_ = Phase::Finished;
+    if (moveOn) StartRoutine(After(nextDelay, true));
+}
+
+void RidingBot::OnFailed() {
+    ++failures_;
+    phase_ = Phase::Finished;
+    if (moveOn) StartRoutine(After(retryDelay, false));
+}
+
+void RidingBot::OnLoaded() {
+    bike_.Reset();
+    phase_ = Phase::Searching;
+}
+
+engine::Routine RidingBot::After(float seconds, bool next) {
+    co_await engine::WaitForRealSeconds(seconds);
+    if (next)
+        EventManager::DoFireClickNext();
+    else
+        EventManager::DoFireClickRetry();
+}

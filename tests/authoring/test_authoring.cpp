@@ -1,0 +1,160 @@
+// Authoring tool: description errors, the same description and seed give the same bytes, built scenes load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "Authoring.h"
+#include "LevelBuilder.h"
+#include "PlayerRig.h"
+#include "TrackLayout.h"
+#include "flow/EventManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/serial/SceneFile.h"
+#include "rider/BicycleController.h"
+#include "rider/FinishMultiplier.h"
+#include "rider/StuntController.h"
+
+namespace fs = std::filesystem;
+using namespace author;
+
+namespace {
+
+const std::string kAssets = std::string(SPOKES_SOURCE_DIR) + "/assets";
+const std::string kTracks = std::string(SPOKES_SOURCE_DIR) + "/authoring/tracks";
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Authoring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(SetUpEngine(kAssets, error)) << error;
+        dir = fs::temp_directory_path() / ("spokes_author_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        EventManager::ClearAll();
+        fs::remove_all(dir);
+    }
+    std::string Build(const std::string& track, long long seed, const std::string& name) {
+        engine::World world;
+        std::string out = (dir / name).string(), error;
+        EXPECT_TRUE(WriteLevel(kTracks + "/" + track, seed, out, error)) << error;
+        EventManager::ClearAll();
+        return Slurp(out);
+    }
+    fs::path dir;
+};
+
+TEST(TrackDescriptionTest, MistakesNameTheSegmentAndKey) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {"{", "not valid JSON"},
+        {R"({"segments": [{"type": "finish"}]})", "needs a \"name\""},
+        {R"({"name": "L", "segments": []})", "non-empty \"segments\""},
+        {R"({"name": "L", "segments": [{"type": "loop"}, {"type": "finish"}]})", "segment 0: unknown type \"loop\""},
+        {R"({"name": "L", "segments": [{"type": "straight", "lenght": 3}, {"type": "finish"}]})",
+         "segment 0: unknown key \"lenght\""},
+        {R"({"name": "L", "segments": [{"type": "straight", "length": -3}, {"type": "finish"}]})",
+         "segment 0: length must be between"},
+        {R"({"name": "L", "segments": [{"type": "straight"}, {"type": "ramp"}, {"type": "finish"}]})",
+         "segment 1: a ramp needs a height"},
+        {R"({"name": "L", "segments": [{"type": "straight"}]})", "must be the finish"},
+        {R"({"name": "../x", "segments": [{"type": "finish"}]})", "letters, digits"},
+        {R"({"name": "L", "segments": [{"type": "gap"}, {"type": "finish"}]})", "must start on the road"},
+    };
+    for (const Case& c : cases) {
+        TrackDescription d;
+        std::string error;
+        EXPECT_FALSE(ParseTrackDescription(c.text, "t.json", d, error)) << c.text;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << c.text << " gave: " << error;
+        EXPECT_EQ(error.rfind("t.json", 0), 0u) << error;
+    }
+}
+
+TEST(TrackLayoutTest, FinishRunOutCarriesTenZonesInOrderAndObstacleRowsLeaveALane) {
+    TrackDescription d;
+    std::string error;
+    ASSERT_TRUE(ReadTrackDescription(kTracks + "/Level3.json", d, error)) << error;
+    TrackLayout l = LayOut(d, 33);
+    ASSERT_EQ(l.zones.size(), 10u);
+    for (size_t i = 0; i < l.zones.size(); ++i) {
+        EXPECT_EQ(l.zones[i].multiplier, static_cast<int>(i) + 1);
+        EXPECT_GT(l.zones[i].span.s0, l.finishS);
+    }
+    ASSERT_FALSE(l.obstacles.empty());
+    for (size_t i = 0; i < l.obstacles.size(); ++i) {
+        int inRow = 0;
+        for (auto& o : l.obstacles) inRow += std::abs(o.s - l.obstacles[i].s) < 0.01f;
+        EXPECT_LE(inRow, 2) << "a row must leave one of three lanes free";
+        for (auto& o : l.obstacles)
+            if (o.s - l.obstacles[i].s > 0.5f) {
+                EXPECT_GE(o.s - l.obstacles[i].s, 20.0f);
+            }
+    }
+}
+
+TEST_F(Authoring, SameDescriptionAndSeedGiveTheSameBytesAndAnotherSeedDoesNot) {
+    std::string a = Build("Level3.json", 5, "a.json");
+    std::string b = Build("Level3.json", 5, "b.json");
+    std::string c = Build("Level3.json", 6, "c.json");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == c);
+}
+
+TEST_F(Authoring, CommittedScenesAreWhatTheToolBuilds) {
+    for (const char* name : {"FlatTest", "Level1", "Level2", "Level3", "BossLevel1", "BonusLevel1"}) {
+        std::string built = Build(std::string(name) + ".json", -1, std::string(name) + ".json");
+        EXPECT_TRUE(built == Slurp(kAssets + "/scenes/" + name + ".json")) << name << " is stale: run spokes-author all";
+    }
+    engine::World world;
+    std::string error, out = (dir / "Player.json").string();
+    ASSERT_TRUE(WritePlayerTemplate(out, error)) << error;
+    EXPECT_TRUE(Slurp(out) == Slurp(kAssets + "/prefabs/Player.json")) << "Player.json is stale";
+}
+
+TEST_F(Authoring, ABuiltLevelLoadsWithEverythingTheRideNeeds) {
+    for (const char* name : {"FlatTest", "Level2"}) {
+        engine::World world;
+        int errors = 0;
+        int sink = engine::Log::AddSink([&](engine::LogLevel level, std::string_view, std::string_view) {
+            errors += level == engine::LogLevel::Error;
+        });
+        engine::Scene* scene = engine::SceneFile::Load(kAssets + "/scenes/" + name + ".json");
+        engine::Log::RemoveSink(sink);
+        ASSERT_TRUE(scene) << name;
+        EXPECT_EQ(errors, 0) << name;
+        std::vector<BicycleController*> bikes;
+        world.FindObjectsOfType(bikes, true);
+        ASSERT_EQ(bikes.size(), 1u);
+        BicycleController& bike = *bikes[0];
+        EXPECT_FALSE(bike.enabled()) << "the level holds the bicycle until the first touch";
+        EXPECT_EQ(bike.ragdollBodies.size(), 2u);
+        ASSERT_TRUE(bike.stuntController);
+        const auto& stunts = bike.stuntController->stunts;
+        ASSERT_GE(stunts.size(), 5u);
+        EXPECT_FLOAT_EQ(stunts.front().minHeight, 15);
+        EXPECT_FLOAT_EQ(stunts.back().minHeight, 5);
+        for (size_t i = 1; i < stunts.size(); ++i) EXPECT_GE(stunts[i - 1].minHeight, stunts[i].minHeight);
+        std::vector<FinishMultiplier*> zones;
+        world.FindObjectsOfType(zones);
+        EXPECT_EQ(zones.size(), 10u);
+        EXPECT_TRUE(world.Find("Waypoints"));
+        EXPECT_FALSE(world.FindGameObjectsWithTag("Ground").empty());
+        EventManager::ClearAll();
+    }
+}
+
+} // namespace
