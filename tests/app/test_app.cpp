@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -95,6 +96,49 @@ TEST(Binary, ScreenshotOfASceneIsAPngAndEndsAHeadlessRun) {
     in.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_GT(fs::file_size(shot), 10000u); // a real picture, not an empty frame
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// The whole game, ridden by the bot: the store and the event store show what a player's run leaves.
+TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
+    fs::path dir = fs::temp_directory_path() / ("spokes-e2e-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path report = dir / "r.json";
+    ASSERT_EQ(RunSpokes("--headless --autoplay --levels 2 --seed 3 --data-dir " + dir.string() + " --report " +
+                        report.string()),
+              0);
+    std::ifstream in(report);
+    auto r = nlohmann::json::parse(in);
+    EXPECT_EQ(r["exit_reason"], "levels");
+    ASSERT_EQ(r["levels"].size(), 2u);
+    for (auto& level : r["levels"]) {
+        EXPECT_EQ(level["outcome"], "finished") << level.dump();
+        EXPECT_GT(level["field_size"].get<int>(), 10) << level.dump();
+    }
+    auto query = [&](const std::string& db, const std::string& sql) {
+        std::string cmd = "sqlite3 " + (dir / db).string() + " \"" + sql + "\" > " + (dir / "q.txt").string();
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream q(dir / "q.txt");
+        std::stringstream ss;
+        ss << q.rdbuf();
+        return ss.str();
+    };
+    EXPECT_EQ(query("prefs.sqlite", "select value from prefs where key = 'LevelNumber'"), "2\n");
+    std::string events = query("analytics.sqlite", "select service || ' ' || name from events where type != 'progression'");
+    std::string expected;
+    for (int n : {1, 2}) {
+        std::string N = std::to_string(n);
+        expected += "game_analytics level_load:level_" + N + "\nevent_analytics level_loaded\n";
+        expected += "game_analytics level_started:level_" + N + "\nevent_analytics level_started\n";
+        expected += "game_analytics level_finish_point:level_" + N + "\nevent_analytics level_finish_point\n";
+        expected += "game_analytics level_completed:level_" + N + "\nevent_analytics level_completed\n";
+    }
+    EXPECT_EQ(events, expected);
     fs::remove_all(dir);
 }
 
