@@ -10,7 +10,7 @@ namespace {
 
 struct LayoutCase {
     const char* name;
-    RectSpec spec;
+    RectSpec layout;
     bool inCentredParent; // child of a 600 x 400 rectangle at the canvas centre
     // Expected rectangle in canvas units from the canvas's lower-left corner, given the canvas size.
     Rect (*expected)(Vector2 canvasSize);
@@ -44,7 +44,7 @@ TEST_F(Layout, AnchoredRectsFollowTheWindowAtTwoSizes) {
         auto& parent = MakeRect("Parent", *canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 400}});
         std::vector<RectTransform*> rects;
         for (auto& c : kCases)
-            rects.push_back(MakeRect(c.name, c.inCentredParent ? parent : *canvasObject, c.spec).GetComponent<RectTransform>());
+            rects.push_back(MakeRect(c.name, c.inCentredParent ? parent : *canvasObject, c.layout).GetComponent<RectTransform>());
         ui().Rebuild();
         const float s = canvas->scaleFactor();
         const Vector2 size = canvas->size();

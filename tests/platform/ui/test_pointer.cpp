@@ -24,8 +24,8 @@ struct Clickable {
     int clicks = 0;
 };
 
-Clickable MakeButton(const char* name, GameObject& parent, RectSpec spec) {
-    auto& go = MakeRect(name, parent, spec);
+Clickable MakeButton(const char* name, GameObject& parent, RectSpec layout) {
+    auto& go = MakeRect(name, parent, layout);
     go.AddComponent<Image>();
     auto& b = go.AddComponent<Button>();
     return {&go, &b};
