@@ -37,33 +37,6 @@ struct Biquad {
     }
 };
 
-// Rounds the jump of a square or saw at the wrap so high notes do not alias.
-double Blep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
-    }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
-    }
-    return 0;
-}
-
-double Wave1(Wave wave, double phase, double dt) {
-    switch (wave) {
-    case Wave::Sine:
-        return std::sin(kTwoPi * phase);
-    case Wave::Triangle:
-        return 1.0 - 4.0 * std::abs(phase - 0.5);
-    case Wave::Square:
-        return (phase < 0.5 ? 1.0 : -1.0) + Blep(phase, dt) - Blep(std::fmod(phase + 0.5, 1.0), dt);
-    case Wave::Saw:
-        return 2.0 * phase - 1.0 - Blep(phase, dt);
-    }
-    return 0;
-}
-
 size_t Frames(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * kRate + 0.5); }
 
 } // namespace
@@ -84,7 +57,7 @@ Signal Osc(Wave wave, const Curve& frequency, double seconds, float amplitude) {
     double phase = 0;
     for (size_t i = 0; i < s.samples.size(); ++i) {
         const double dt = std::max(frequency(static_cast<double>(i) / kRate), 0.0) / kRate;
-        s.samples[i] = static_cast<float>(amplitude * Wave1(wave, phase, dt));
+        s.samples[i] = static_cast<float>(amplitude * engine::Synth::OscillatorSample(wave, phase, dt));
         phase = std::fmod(phase + dt, 1.0);
     }
     return s;

@@ -46,6 +46,12 @@ double Oscillate(Wave wave, double phase, double dt) {
     return 0;
 }
 
+} // namespace
+
+double Synth::OscillatorSample(Wave wave, double phase, double dt) { return Oscillate(wave, phase, dt); }
+
+namespace {
+
 template <class FreqAt> Signal Oscillator(Wave wave, double seconds, float amplitude, int rate, FreqAt freqAt) {
     Signal s{rate, std::vector<float>(Frames(seconds, rate))};
     double phase = 0;

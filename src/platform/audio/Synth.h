@@ -38,6 +38,9 @@ public:
 
     // ---- sources ----
     static Signal Silence(double seconds, int rate = kRate);
+    // One sample of a waveform at phase 0..1 advancing by dt per sample, with band-limited edges:
+    // for recipes that drive their own phase.
+    static double OscillatorSample(Wave wave, double phase, double dt);
     static Signal Tone(Wave wave, double frequency, double seconds, float amplitude = 1, int rate = kRate);
     // Frequency glides from f0 to f1, exponentially (equal pitch steps) or linearly.
     static Signal Sweep(Wave wave, double f0, double f1, double seconds, float amplitude = 1, bool exponential = true,
