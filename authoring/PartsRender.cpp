@@ -61,35 +61,41 @@ void AddLight(GameObject& go, Color color, float intensity) {
     l.intensity = intensity;
 }
 
+namespace {
+// Sky, fog and ambient light of each track theme; "day" keeps the environment's own ambient.
+struct Theme {
+    const char* name;
+    Color fog, skyTop, skyHorizon, skyBottom;
+    bool ownAmbient;
+    Color ambientSky, ambientGround;
+    float fogStart, fogEnd;
+};
+const Theme kThemes[] = {
+    {"afternoon", Color(0.93f, 0.82f, 0.68f, 1), Color(0.25f, 0.45f, 0.82f, 1), Color(0.98f, 0.84f, 0.62f, 1),
+     Color(0.62f, 0.5f, 0.4f, 1), true, Color(0.62f, 0.6f, 0.62f, 1), Color(0.42f, 0.34f, 0.28f, 1), 60, 420},
+    {"dusk", Color(0.55f, 0.5f, 0.66f, 1), Color(0.13f, 0.16f, 0.38f, 1), Color(0.95f, 0.55f, 0.45f, 1),
+     Color(0.35f, 0.3f, 0.4f, 1), true, Color(0.5f, 0.48f, 0.62f, 1), Color(0.3f, 0.26f, 0.3f, 1), 40, 320},
+    {"day", Color(0.74f, 0.85f, 0.96f, 1), Color(0.2f, 0.46f, 0.9f, 1), Color(0.78f, 0.88f, 0.98f, 1),
+     Color(0.5f, 0.6f, 0.55f, 1), false, {}, {}, 70, 480},
+};
+} // namespace
+
 void AddEnvironment(GameObject& go, const std::string& theme) {
     auto& e = go.AddComponent<engine::RenderEnvironment>();
     e.fogMode = engine::FogMode::Linear;
-    if (theme == "afternoon") {
-        e.fogColor = Color(0.93f, 0.82f, 0.68f, 1);
-        e.skyTop = Color(0.25f, 0.45f, 0.82f, 1);
-        e.skyHorizon = Color(0.98f, 0.84f, 0.62f, 1);
-        e.skyBottom = Color(0.62f, 0.5f, 0.4f, 1);
-        e.ambientSky = Color(0.62f, 0.6f, 0.62f, 1);
-        e.ambientGround = Color(0.42f, 0.34f, 0.28f, 1);
-        e.fogStart = 60;
-        e.fogEnd = 420;
-    } else if (theme == "dusk") {
-        e.fogColor = Color(0.55f, 0.5f, 0.66f, 1);
-        e.skyTop = Color(0.13f, 0.16f, 0.38f, 1);
-        e.skyHorizon = Color(0.95f, 0.55f, 0.45f, 1);
-        e.skyBottom = Color(0.35f, 0.3f, 0.4f, 1);
-        e.ambientSky = Color(0.5f, 0.48f, 0.62f, 1);
-        e.ambientGround = Color(0.3f, 0.26f, 0.3f, 1);
-        e.fogStart = 40;
-        e.fogEnd = 320;
-    } else {
-        e.fogColor = Color(0.74f, 0.85f, 0.96f, 1);
-        e.skyTop = Color(0.2f, 0.46f, 0.9f, 1);
-        e.skyHorizon = Color(0.78f, 0.88f, 0.98f, 1);
-        e.skyBottom = Color(0.5f, 0.6f, 0.55f, 1);
-        e.fogStart = 70;
-        e.fogEnd = 480;
+    const Theme* t = &kThemes[2]; // unknown themes ride by day
+    for (const Theme& candidate : kThemes)
+        if (theme == candidate.name) t = &candidate;
+    e.fogColor = t->fog;
+    e.skyTop = t->skyTop;
+    e.skyHorizon = t->skyHorizon;
+    e.skyBottom = t->skyBottom;
+    if (t->ownAmbient) {
+        e.ambientSky = t->ambientSky;
+        e.ambientGround = t->ambientGround;
     }
+    e.fogStart = t->fogStart;
+    e.fogEnd = t->fogEnd;
 }
 
 void AddParticles(GameObject& go, const char* preset, bool playOnAwake, bool looping) {

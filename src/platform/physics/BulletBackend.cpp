@@ -324,17 +324,22 @@ public:
     }
 
 private:
+    // Which collider (and sub-shape of a merged mesh) a query touched, and whether the filter takes it.
+    bool AcceptHit(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* shape,
+                   const QueryFilter& filter, int& id, int& sub) const {
+        id = object->getUserIndex();
+        const Entry* e = Find(id);
+        if (!e) return false;
+        sub = shape ? SubIndex(*e, shape->m_shapePart, shape->m_triangleIndex) : 0;
+        return filter.Accept(id, sub);
+    }
+
     struct RayCallback final : btCollisionWorld::RayResultCallback {
         RayCallback(const BulletBackend& o, const QueryFilter& f, const btVector3& a, const btVector3& b)
             : owner(o), filter(f), from(a), to(b) {}
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-            int id = r.m_collisionObject->getUserIndex();
-            const Entry* e = owner.Find(id);
-            if (!e) return m_closestHitFraction;
-            int sub = r.m_localShapeInfo ? owner.SubIndex(*e, r.m_localShapeInfo->m_shapePart,
-                                                          r.m_localShapeInfo->m_triangleIndex)
-                                         : 0;
-            if (!filter.Accept(id, sub)) return m_closestHitFraction;
+            int id = 0, sub = 0;
+            if (!owner.AcceptHit(r.m_collisionObject, r.m_localShapeInfo, filter, id, sub)) return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
             btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -355,13 +360,9 @@ private:
     struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
         SweepCallback(const BulletBackend& o, const QueryFilter& f) : owner(o), filter(f) {}
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-            int id = r.m_hitCollisionObject->getUserIndex();
-            const Entry* e = owner.Find(id);
-            if (!e) return m_closestHitFraction;
-            int sub = r.m_localShapeInfo ? owner.SubIndex(*e, r.m_localShapeInfo->m_shapePart,
-                                                          r.m_localShapeInfo->m_triangleIndex)
-                                         : 0;
-            if (!filter.Accept(id, sub)) return m_closestHitFraction;
+            int id = 0, sub = 0;
+            if (!owner.AcceptHit(r.m_hitCollisionObject, r.m_localShapeInfo, filter, id, sub))
+                return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             btVector3 n = normalInWorld
                               ? r.m_hitNormalLocal
