@@ -64,6 +64,38 @@ inline std::vector<StoredRow> ReadStore(const std::string& path, int64_t afterSe
     return rows;
 }
 
+// A row written straight into a store file, as an older build or another tool may have left it.
+struct RawRow {
+    std::string service, type, name, params;
+};
+
+// Adds rows to a store file (made with the events table if absent), bytes exactly as given.
+inline void PutRawRows(const std::string& path, const std::vector<RawRow>& rows) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE IF NOT EXISTS events(seq INTEGER PRIMARY KEY, service TEXT, type TEXT, "
+                           "name TEXT, params TEXT, at TEXT, sent INTEGER DEFAULT 0)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO events(service, type, name, params, at) VALUES (?, ?, ?, ?, ?)", -1, &insert,
+                       nullptr);
+    for (const auto& r : rows) {
+        int col = 1;
+        for (const std::string* field : {&r.service, &r.type, &r.name, &r.params})
+            sqlite3_bind_text(insert, col++, field->data(), static_cast<int>(field->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, col, "2024-05-01T10:00:00.000Z", -1, SQLITE_STATIC);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+
+// Params text nested depth arrays deep.
+inline std::string NestedParams(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 // Waits on another thread's progress; the bound only keeps a broken run from hanging.
 inline bool WaitFor(const std::function<bool()>& done, double maxSeconds = 20) {
     for (int i = 0; i < static_cast<int>(maxSeconds * 100); ++i) {

@@ -2,6 +2,9 @@
 // a silent collector blocks neither frames nor Stop, and nothing leaves the machine without an address.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "../support/LoopbackHttpServer.h"
@@ -188,8 +191,7 @@ TEST_F(Upload, SettingsChooseTheCollectorAndWhetherDiagnosticsGo) {
         {nlohmann::json::object(), "", false}, // no collector named: nothing leaves the machine
     };
     for (const auto& c : cases) {
-        engine::Settings::SetJson(
-            {{"analytics", c.analytics}});
+        engine::Settings::SetJson({{"analytics", c.analytics}});
         LogCapture log("analytics");
         const auto o = AnalyticsBackend::UploadOptionsFromSettings();
         EXPECT_EQ(o.url, c.url) << c.analytics.dump();
@@ -224,6 +226,70 @@ TEST_F(Upload, OfflineModeKeepsEventsHomeExceptOnLoopback) {
     testnet::LoopbackHttpServer collector;
     EXPECT_EQ(post(collector.Url("/collect"), "[]", 10, {}), 200);
     EXPECT_EQ(collector.seenCount(), 1u);
+}
+
+TEST_F(Upload, BadRowsAreRepairedOrRefusedOnceAndNeverStopTheUploads) {
+    EventStore::Instance().Close();
+    PutRawRows(StorePath(), {{"game_analytics", "design", "good_before", "{}"},
+                             {"game_analytics", "design", "skin_unlocked:skin_\xff\xfe", "{}"},
+                             {"event_analytics", "custom", "deep", NestedParams(100000)},
+                             {"event_analytics", "custom", "good_after", R"({"level":"3"})"}});
+    ASSERT_TRUE(EventStore::Instance().Open(StorePath()));
+    LogCapture log("analytics");
+    testnet::LoopbackHttpServer collector;
+    {
+        EventUploader uploader(EventStore::Instance(), engine::CreateWebUploadTransport());
+        ASSERT_TRUE(uploader.Start(Fast(collector.Url("/collect"))));
+        ASSERT_TRUE(WaitFor([&] { return EventStore::Instance().UnsentCount() == 0; }));
+        uploader.Stop();
+        EXPECT_EQ(uploader.refused(), 1u);
+    }
+    Names names;
+    for (auto& p : collector.Seen())
+        for (auto& n : NamesOf(nlohmann::json::parse(p.body)))
+            names.push_back(n);
+    EXPECT_EQ(names, (Names{"good_before", "skin_unlocked:skin_\uFFFD\uFFFD", "good_after"}));
+    std::vector<int> sent;
+    for (auto& r : Stored())
+        sent.push_back(r.sent);
+    EXPECT_EQ(sent, (std::vector<int>{EventStore::kSent, EventStore::kSent, EventStore::kRefused, EventStore::kSent}));
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("nested deeper than 256"), std::string::npos) << lines[0];
+
+    // The next start neither sends nor refuses them again.
+    const size_t posts = collector.seenCount();
+    EventUploader again(EventStore::Instance(), engine::CreateWebUploadTransport());
+    ASSERT_TRUE(again.Start(Fast(collector.Url("/collect"))));
+    ASSERT_TRUE(WaitFor([&] { return again.rounds() >= 2; }));
+    again.Stop();
+    EXPECT_EQ(collector.seenCount(), posts);
+    EXPECT_EQ(again.refused(), 0u);
+}
+
+TEST_F(Upload, AnIntervalOutsideItsRangeFallsBackToTheDefaultWithAWarning) {
+    testnet::LoopbackHttpServer collector;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value, used;
+    } cases[] = {{0, 10}, {-1, 10}, {1e308, 10}, {nan, 10}, {inf, 10}, {-inf, 10}, {0.5, 0.5}, {86400, 86400}};
+    for (const auto& c : cases) {
+        engine::Settings::SetJson(
+            {{"analytics", {{"collector_url", collector.Url("/collect")}, {"upload_interval_seconds", c.value}}}});
+        LogCapture log("analytics");
+        EventUploader uploader(EventStore::Instance(), engine::CreateWebUploadTransport());
+        ASSERT_TRUE(uploader.Start(AnalyticsBackend::UploadOptionsFromSettings()));
+        EXPECT_EQ(uploader.options().intervalSeconds, c.used) << c.value;
+        const auto lines = log.lines();
+        const bool refused = c.used != c.value;
+        ASSERT_EQ(lines.size(), refused ? 1u : 0u) << c.value;
+        if (!refused) continue;
+        EXPECT_NE(lines[0].find("analytics.upload_interval_seconds"), std::string::npos) << lines[0];
+        // With nothing to send, the thread waits: one round, not thousands.
+        ASSERT_TRUE(WaitFor([&] { return uploader.rounds() >= 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(uploader.rounds(), 1u) << c.value;
+    }
 }
 
 } // namespace
