@@ -2,8 +2,10 @@
 // a silent collector blocks neither frames nor Stop, and nothing leaves the machine without an address.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -290,6 +292,24 @@ TEST_F(Upload, AnIntervalOutsideItsRangeFallsBackToTheDefaultWithAWarning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(uploader.rounds(), 1u) << c.value;
     }
+}
+
+TEST_F(Upload, AnErrorOnTheUploadThreadIsLoggedAndTheRoundRetried) {
+    LogCapture log("analytics");
+    AnalyticsManager::LogSessionStartEvent();
+    EventStore::Instance().Flush();
+    std::atomic<int> calls{0};
+    EventUploader uploader(EventStore::Instance(), [&](auto&&...) -> int {
+        if (calls++ < 2) throw std::runtime_error("transport broke");
+        return 200;
+    });
+    ASSERT_TRUE(uploader.Start(Fast("http://127.0.0.1:9/collect")));
+    ASSERT_TRUE(WaitFor([&] { return EventStore::Instance().UnsentCount() == 0; }));
+    uploader.Stop();
+    EXPECT_EQ(calls, 3);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u); // once for the run of errors
+    EXPECT_NE(lines[0].find("transport broke"), std::string::npos) << lines[0];
 }
 
 } // namespace

@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
-
-#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/services/EventEncoding.h"
 #include "platform/services/EventStore.h"
 #include "platform/services/WebTransport.h"
 
@@ -18,7 +19,17 @@ namespace engine {
 
 namespace {
 constexpr const char* kTag = "analytics";
+
+// A wait of 0, a negative one or NaN would spin the thread, and one too long for the clock overflows
+// into the same; anything outside [lo, hi] falls back to the default.
+void KeepInRange(double& value, double lo, double hi, double fallback, const std::string& name) {
+    if (value >= lo && value <= hi) return; // false for NaN too
+    std::ostringstream line;
+    line << name << " is " << value << "; it must be between " << lo << " and " << hi << " seconds; using " << fallback;
+    Log::Warning(kTag, line.str());
+    value = fallback;
 }
+} // namespace
 
 EventUploader::EventUploader(EventStore& store, Transport transport)
     : store_(store), transport_(std::move(transport)) {}
@@ -30,6 +41,12 @@ bool EventUploader::Start(Options options) {
     if (options.url.empty()) return false;
     options_ = std::move(options);
     options_.batchSize = std::max<size_t>(options_.batchSize, 1);
+    const Options defaults;
+    KeepInRange(options_.intervalSeconds, 0.01, 86400, defaults.intervalSeconds, kIntervalKey);
+    KeepInRange(options_.firstBackoffSeconds, 0.01, 3600, defaults.firstBackoffSeconds, "the first upload backoff");
+    KeepInRange(options_.maxBackoffSeconds, options_.firstBackoffSeconds, 86400,
+                std::max(defaults.maxBackoffSeconds, options_.firstBackoffSeconds), "the longest upload backoff");
+    KeepInRange(options_.requestTimeoutSeconds, 0.1, 3600, defaults.requestTimeoutSeconds, "the upload timeout");
     backoff_ = 0;
     failing_ = false;
     thread_ = std::jthread([this](std::stop_token stop) { Loop(stop); });
@@ -51,34 +68,44 @@ void EventUploader::Kick() {
 }
 
 bool EventUploader::RunRound(std::stop_token stop) {
+    ++rounds_;
     while (!stop.stop_requested()) {
-        auto batch = store_.UnsentBatch(options_.batchSize, options_.services);
+        const auto batch = store_.UnsentBatch(options_.batchSize, options_.services);
         if (batch.empty()) return true;
-        nlohmann::ordered_json body = nlohmann::ordered_json::array();
-        std::vector<int64_t> seqs;
-        for (auto& e : batch) {
-            body.push_back({{"seq", e.seq},
-                            {"service", e.event.service},
-                            {"type", e.event.type},
-                            {"name", e.event.name},
-                            {"params", e.event.params},
-                            {"at", e.event.at}});
+        std::string body = "[";
+        std::vector<int64_t> seqs, refused;
+        for (const auto& e : batch) {
+            EncodedEvent encoded = EncodeEventForUpload(e.seq, e.service, e.type, e.name, e.params, e.at);
+            if (!encoded.ok) {
+                if (refused_ == 0 && refused.empty())
+                    Log::Error(kTag, "analytics event " + std::to_string(e.seq) + " cannot be uploaded (" +
+                                         encoded.refusal + "); it and any like it stay in the store, marked refused");
+                refused.push_back(e.seq);
+                continue;
+            }
+            if (!seqs.empty()) body += ',';
+            body += encoded.json;
             seqs.push_back(e.seq);
         }
-        const int status =
-            transport_ ? transport_(options_.url, body.dump(), options_.requestTimeoutSeconds, stop) : -1;
+        body += ']';
+        // Marked first: whatever the collector says, they must not come back next round. A store that
+        // cannot take the marks would hand the same rows over again at once, so the round ends there.
+        if (!store_.MarkRefused(refused)) return true;
+        refused_ += refused.size();
+        if (seqs.empty()) continue;
+        const int status = transport_ ? transport_(options_.url, body, options_.requestTimeoutSeconds, stop) : -1;
         if (stop.stop_requested()) return true; // an abandoned request says nothing about the collector
         if (status < 200 || status > 299) {
             ++failures_;
             if (!failing_)
-                Log::Warning(kTag, "upload of " + std::to_string(batch.size()) + " analytics events failed (" +
+                Log::Warning(kTag, "upload of " + std::to_string(seqs.size()) + " analytics events failed (" +
                                        (status < 0 ? std::string("no answer") : "HTTP " + std::to_string(status)) +
                                        "); retrying with backoff");
             failing_ = true;
             return false;
         }
-        store_.MarkSent(seqs);
         ++batchesSent_;
+        if (!store_.MarkSent(seqs)) return true; // they go again next round
         if (failing_) Log::Info(kTag, "analytics upload works again");
         failing_ = false;
     }
@@ -91,10 +118,19 @@ void EventUploader::Loop(std::stop_token stop) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             cv_.wait_for(lock, stop, std::chrono::duration<double>(wait), [&] { return kicked_; });
-            if (stop.stop_requested()) return;
+            if (stop.stop_requested()) break;
             kicked_ = false;
         }
-        if (RunRound(stop)) {
+        bool ok = false;
+        try {
+            ok = RunRound(stop);
+            threw_ = false;
+        } catch (const std::exception& e) {
+            // Nothing may escape this thread: it would end the game. The round counts as failed.
+            if (!threw_) Log::Error(kTag, std::string("analytics upload round failed: ") + e.what());
+            threw_ = true;
+        }
+        if (ok) {
             backoff_ = 0;
             wait = options_.intervalSeconds;
         } else {
@@ -103,6 +139,7 @@ void EventUploader::Loop(std::stop_token stop) {
             wait = backoff_;
         }
     }
+    if (refused_ > 1) Log::Warning(kTag, std::to_string(refused_) + " analytics events refused for upload this run");
 }
 
 // ---- transport over WebTransport ----

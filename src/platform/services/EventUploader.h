@@ -16,14 +16,17 @@ class EventStore;
 
 class EventUploader {
 public:
+    // The setting intervalSeconds comes from; named when its value is refused.
+    static constexpr const char* kIntervalKey = "analytics.upload_interval_seconds";
     struct Options {
         std::string url; // empty: nothing leaves the machine
         std::vector<std::string> services{"game_analytics", "event_analytics", "platform_analytics", "attribution"};
         size_t batchSize = 200;
-        double intervalSeconds = 10;    // between successful rounds
-        double firstBackoffSeconds = 2; // doubled after every failure
-        double maxBackoffSeconds = 300;
-        double requestTimeoutSeconds = 15;
+        // Start puts any value outside its range (NaN included) back to the default here, with a warning.
+        double intervalSeconds = 10;       // between successful rounds; 0.01 to 86400
+        double firstBackoffSeconds = 2;    // doubled after every failure; 0.01 to 3600
+        double maxBackoffSeconds = 300;    // first backoff to 86400
+        double requestTimeoutSeconds = 15; // 0.1 to 3600
     };
     // POSTs body (a JSON array) to url, blocking the uploader's thread. Returns the HTTP status, or a
     // negative number when no answer came. It must give up within the timeout, and at once when stop is
@@ -44,8 +47,13 @@ public:
     // Ask for a round now (tests, quit).
     void Kick();
 
+    // The options as Start accepted them.
+    const Options& options() const { return options_; }
     uint64_t batchesSent() const { return batchesSent_; }
     uint64_t failures() const { return failures_; }
+    uint64_t rounds() const { return rounds_; }
+    // Rows that cannot be encoded: marked refused in the store and never retried.
+    uint64_t refused() const { return refused_; }
     double currentBackoff() const { return backoff_; }
 
 private:
@@ -59,7 +67,8 @@ private:
     std::condition_variable_any cv_;
     bool kicked_ = false;
     bool failing_ = false; // uploader thread only: one log line per run of failures
-    std::atomic<uint64_t> batchesSent_{0}, failures_{0};
+    bool threw_ = false;   // uploader thread only: one log line per run of unexpected errors
+    std::atomic<uint64_t> batchesSent_{0}, failures_{0}, rounds_{0}, refused_{0};
     std::atomic<double> backoff_{0};
     std::jthread thread_; // last: stopped and joined before the rest goes
 };
