@@ -26,7 +26,7 @@ engine::EventUploader::Options AnalyticsBackend::UploadOptionsFromSettings() {
         o.url.clear();
     }
     if (Settings::GetBool("analytics.upload_diagnostics", false)) o.services.push_back("diagnostics");
-    o.intervalSeconds = Settings::GetNumber("analytics.upload_interval_seconds", o.intervalSeconds);
+    o.intervalSeconds = Settings::GetNumber("analytics.upload_interval_seconds", o.intervalSeconds, 1, 86400);
     return o;
 }
 
