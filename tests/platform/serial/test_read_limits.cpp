@@ -164,6 +164,35 @@ TEST_F(ReadLimits, TextInMemoryHasTheSameLimits) {
     world.DiscardConstruction(created);
 }
 
+TEST_F(ReadLimits, TextInMemoryReadsAsItsFileWould) {
+    Scene* scene = world.scenes().CreateScene("memory");
+    std::vector<GameObject*> created;
+    std::string error;
+    ASSERT_TRUE(SceneFile::ReadTemplateText(R"({"id": "root", "children": [{"id": "kid", "components":
+        [{"type": "Holder", "values": [1, 2]}]}]})", "template text", *scene, created, error)) << error;
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[1]->transform().parent(), &created[0]->transform());
+    EXPECT_EQ(created[1]->GetComponent<Holder>()->values, (std::vector<float>{1, 2}));
+    world.DiscardConstruction(created);
+    created.clear();
+    EXPECT_FALSE(SceneFile::ReadTemplateText(R"({"id": "root", "layer": "Lava"})", "template text", *scene, created,
+                                             error));
+    EXPECT_EQ(error.rfind("template text: /root: unknown layer", 0), 0u) << error;
+    world.DiscardConstruction(created);
+
+    Table table;
+    ASSERT_TRUE(Resources::ReadText(R"({"rows": [[1, 2]]})", "asset text", table, error)) << error;
+    EXPECT_EQ(table.rows, (std::vector<std::vector<int>>{{1, 2}}));
+    EXPECT_FALSE(Resources::ReadText(R"({"rows": 3})", "asset text", table, error));
+    EXPECT_EQ(error.rfind("asset text: ", 0), 0u) << error;
+
+    nlohmann::json settings;
+    ASSERT_TRUE(Settings::ParseText(R"({"a": {"b": 2}})", "settings text", settings, error)) << error;
+    EXPECT_EQ(settings["a"]["b"], 2);
+    EXPECT_FALSE(Settings::ParseText("[1]", "settings text", settings, error));
+    EXPECT_EQ(error, "settings text: settings must be a JSON object");
+}
+
 TEST_F(ReadLimits, OversizedFileIsRefusedBeforeItIsRead) {
     // Sparse: it takes no disk, but reading it whole would take 4 GB of memory.
     std::string path = (tmp / "huge.json").string();
