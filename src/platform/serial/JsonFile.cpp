@@ -20,8 +20,10 @@ bool NestsTooDeep(std::string_view text, size_t& at) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -97,8 +99,9 @@ template <class J> bool Read(const std::string& path, J& doc, std::string& error
         error = path + ": " + std::string(unreadable);
         return false;
     case FileRead::TooLarge:
-        error = path + (size ? ": the file is " + std::to_string(size) + " bytes, over the " + kSizeLimitText
-                             : ": more than " + kSizeLimitText + ", over the") +
+        error = path +
+                (size ? ": the file is " + std::to_string(size) + " bytes, over the " + kSizeLimitText
+                      : ": more than " + kSizeLimitText + ", over the") +
                 " limit for JSON";
         return false;
     case FileRead::Ok:
@@ -112,8 +115,7 @@ template <class J> bool Read(const std::string& path, J& doc, std::string& error
 bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::json& doc, std::string& error) {
     return Parse(text, label, doc, error);
 }
-bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::ordered_json& doc,
-                   std::string& error) {
+bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::ordered_json& doc, std::string& error) {
     return Parse(text, label, doc, error);
 }
 

@@ -16,8 +16,7 @@ constexpr int kMaxJsonDepth = 256;
 // Parses text held in memory (label names it in messages, e.g. a path or "remote configuration").
 // On failure error starts with "<label>: " and doc is untouched.
 bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::json& doc, std::string& error);
-bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::ordered_json& doc,
-                   std::string& error);
+bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::ordered_json& doc, std::string& error);
 
 // The file's size is checked before it is read. On failure error is "<path>: <unreadable>",
 // "<path>: malformed JSON: <why>" or "<path>: <limit exceeded>", and doc is untouched.

@@ -36,14 +36,16 @@ struct Table : DataAsset {
 std::string Repeat(const std::string& s, int n) {
     std::string out;
     out.reserve(s.size() * static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) out += s;
+    for (int i = 0; i < n; ++i)
+        out += s;
     return out;
 }
 
 // Objects n1, n2, ... each the only child of the one before, `levels` of them.
 std::string NestedObjects(int levels) {
     std::string out;
-    for (int i = 1; i < levels; ++i) out += R"({"id": "n)" + std::to_string(i) + R"(", "children": [)";
+    for (int i = 1; i < levels; ++i)
+        out += R"({"id": "n)" + std::to_string(i) + R"(", "children": [)";
     out += R"({"id": "n)" + std::to_string(levels) + R"("})";
     return out + Repeat("]}", levels - 1);
 }
@@ -78,8 +80,10 @@ public:
         std::vector<GameObject*> created;
         std::string error;
         bool ok = SceneFile::Read(path, *scene, created, error);
-        if (ok) world.FinishConstruction(created);
-        else world.DiscardConstruction(created);
+        if (ok)
+            world.FinishConstruction(created);
+        else
+            world.DiscardConstruction(created);
         world.scenes().UnloadScene(scene);
         return ok ? "" : error;
     }
@@ -92,8 +96,8 @@ public:
 
 struct DeepCase {
     const char* name;
-    const char* file;                                   // written under the temp assets dir
-    std::function<std::string()> text;                  // generated here: no large fixtures in git
+    const char* file;                                                      // written under the temp assets dir
+    std::function<std::string()> text;                                     // generated here: no large fixtures in git
     std::function<std::string(ReadLimits&, const std::string& path)> read; // the error it gives
 };
 
@@ -112,31 +116,31 @@ std::string SceneError(ReadLimits& t, const std::string& path) { return t.ReadSc
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeepInput,
-    ::testing::Values(
-        DeepCase{"scene_children", "deep.json",
-                 [] { return R"({"objects": [)" + NestedObjects(10000) + "]}"; }, SceneError},
-        DeepCase{"component_field", "field.json",
-                 [] {
-                     return R"({"objects": [{"id": "a", "components": [{"type": "Holder", "values": )" +
-                            std::string(100000, '[') + std::string(100000, ']') + "}]}]}";
-                 },
-                 SceneError},
-        DeepCase{"settings", "settings.json",
-                 [] { return Repeat(R"({"a": )", 50000) + "1" + std::string(50000, '}'); },
-                 [](ReadLimits&, const std::string& path) {
-                     std::string error;
-                     return Settings::Load("", path, error) ? std::string() : error;
-                 }},
-        DeepCase{"data_asset", "resources/Deep.json",
-                 [] { return R"({"rows": )" + std::string(30000, '[') + std::string(30000, ']') + "}"; },
-                 [](ReadLimits& t, const std::string&) {
-                     return Resources::Load<Table>("Deep") || t.errors.empty() ? std::string() : t.errors.back();
-                 }},
-        DeepCase{"template", "prefabs/Deep.json",
-                 [] { return NestedObjects(5000); },
-                 [](ReadLimits& t, const std::string&) {
-                     return Instantiate(PrefabRef{"Deep"}) || t.errors.empty() ? std::string() : t.errors.back();
-                 }}),
+    ::testing::Values(DeepCase{"scene_children", "deep.json",
+                               [] { return R"({"objects": [)" + NestedObjects(10000) + "]}"; }, SceneError},
+                      DeepCase{"component_field", "field.json",
+                               [] {
+                                   return R"({"objects": [{"id": "a", "components": [{"type": "Holder", "values": )" +
+                                          std::string(100000, '[') + std::string(100000, ']') + "}]}]}";
+                               },
+                               SceneError},
+                      DeepCase{"settings", "settings.json",
+                               [] { return Repeat(R"({"a": )", 50000) + "1" + std::string(50000, '}'); },
+                               [](ReadLimits&, const std::string& path) {
+                                   std::string error;
+                                   return Settings::Load("", path, error) ? std::string() : error;
+                               }},
+                      DeepCase{"data_asset", "resources/Deep.json",
+                               [] { return R"({"rows": )" + std::string(30000, '[') + std::string(30000, ']') + "}"; },
+                               [](ReadLimits& t, const std::string&) {
+                                   return Resources::Load<Table>("Deep") || t.errors.empty() ? std::string()
+                                                                                             : t.errors.back();
+                               }},
+                      DeepCase{"template", "prefabs/Deep.json", [] { return NestedObjects(5000); },
+                               [](ReadLimits& t, const std::string&) {
+                                   return Instantiate(PrefabRef{"Deep"}) || t.errors.empty() ? std::string()
+                                                                                             : t.errors.back();
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReadLimits, TextInMemoryHasTheSameLimits) {
@@ -158,8 +162,8 @@ TEST_F(ReadLimits, TextInMemoryHasTheSameLimits) {
 
     Scene* scene = world.scenes().CreateScene("memory");
     std::vector<GameObject*> created;
-    EXPECT_FALSE(SceneFile::ReadText(R"({"objects": [)" + NestedObjects(200) + "]}", "scene text", *scene, created,
-                                     error));
+    EXPECT_FALSE(
+        SceneFile::ReadText(R"({"objects": [)" + NestedObjects(200) + "]}", "scene text", *scene, created, error));
     EXPECT_EQ(error.rfind("scene text: JSON nests deeper", 0), 0u) << error;
     world.DiscardConstruction(created);
 }
@@ -169,14 +173,16 @@ TEST_F(ReadLimits, TextInMemoryReadsAsItsFileWould) {
     std::vector<GameObject*> created;
     std::string error;
     ASSERT_TRUE(SceneFile::ReadTemplateText(R"({"id": "root", "children": [{"id": "kid", "components":
-        [{"type": "Holder", "values": [1, 2]}]}]})", "template text", *scene, created, error)) << error;
+        [{"type": "Holder", "values": [1, 2]}]}]})",
+                                            "template text", *scene, created, error))
+        << error;
     ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(created[1]->transform().parent(), &created[0]->transform());
     EXPECT_EQ(created[1]->GetComponent<Holder>()->values, (std::vector<float>{1, 2}));
     world.DiscardConstruction(created);
     created.clear();
-    EXPECT_FALSE(SceneFile::ReadTemplateText(R"({"id": "root", "layer": "Lava"})", "template text", *scene, created,
-                                             error));
+    EXPECT_FALSE(
+        SceneFile::ReadTemplateText(R"({"id": "root", "layer": "Lava"})", "template text", *scene, created, error));
     EXPECT_EQ(error.rfind("template text: /root: unknown layer", 0), 0u) << error;
     world.DiscardConstruction(created);
 

@@ -51,11 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"nan_text", "NaN", 10, "\"NaN\" "},
                       NumberCase{"nan", std::numeric_limits<double>::quiet_NaN(), 10, "nan "},
                       NumberCase{"infinite", std::numeric_limits<double>::infinity(), 10, "inf "},
-                      NumberCase{"boolean", true, 10, "true "},
-                      NumberCase{"just_below", 0.999, 10, "0.999 "},
-                      NumberCase{"just_above", 86400.5, 10, "86400.5 "},
-                      NumberCase{"lowest", 1, 1, nullptr}, NumberCase{"highest", 86400, 86400, nullptr},
-                      NumberCase{"fraction", 2.5, 2.5, nullptr}),
+                      NumberCase{"boolean", true, 10, "true "}, NumberCase{"just_below", 0.999, 10, "0.999 "},
+                      NumberCase{"just_above", 86400.5, 10, "86400.5 "}, NumberCase{"lowest", 1, 1, nullptr},
+                      NumberCase{"highest", 86400, 86400, nullptr}, NumberCase{"fraction", 2.5, 2.5, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsNumber, AbsentKeyIsQuietAndEachBadKeyIsSaidOnce) {
