@@ -26,7 +26,8 @@ engine::EventUploader::Options AnalyticsBackend::UploadOptionsFromSettings() {
         o.url.clear();
     }
     if (Settings::GetBool("analytics.upload_diagnostics", false)) o.services.push_back("diagnostics");
-    o.intervalSeconds = Settings::GetNumber(engine::EventUploader::kIntervalKey, o.intervalSeconds); // Start checks it
+    // The uploader checks its own range too; tests run it as fast as 0.01 s.
+    o.intervalSeconds = Settings::GetNumber(engine::EventUploader::kIntervalKey, o.intervalSeconds, 0.01, 86400);
     return o;
 }
 

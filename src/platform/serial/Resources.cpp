@@ -42,14 +42,25 @@ bool Resources::Read(const std::string& name, DataAsset& asset) {
     std::string path = PathFor(name);
     Json doc;
     std::string err;
-    if (!ReadJsonFile(path, doc, err, "data asset not found")) {
+    if (!ReadJsonFile(path, doc, err, "data asset not found") || !ReadDoc(doc, path, name, asset, err)) {
         Log::Error("resources", err);
         return false;
     }
+    return true;
+}
+
+bool Resources::ReadText(std::string_view text, const std::string& label, DataAsset& asset, std::string& error) {
+    Json doc;
+    return ParseJsonText(text, label, doc, error) && ReadDoc(doc, label, label, asset, error);
+}
+
+bool Resources::ReadDoc(const Json& doc, const std::string& file, const std::string& name, DataAsset& asset,
+                        std::string& error) {
     SerialContext ctx;
-    ctx.file = path;
-    if (!ReadRecord(doc, err, ctx, path + ": " + name, [&](FieldVisitor& v) { asset.Visit(v); }) || ctx.failed()) {
-        Log::Error("resources", ctx.failed() ? ctx.error() : path + ": " + err);
+    ctx.file = file;
+    std::string err;
+    if (!ReadRecord(doc, err, ctx, file + ": " + name, [&](FieldVisitor& v) { asset.Visit(v); }) || ctx.failed()) {
+        error = ctx.failed() ? ctx.error() : file + ": " + err;
         return false;
     }
     return true;

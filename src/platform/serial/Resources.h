@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/serial/FieldVisitor.h"
 
@@ -28,11 +29,15 @@ public:
     }
     static void UnloadAll();
     static std::string PathFor(const std::string& name);
+    // A data asset's text held in memory, read as a file would be (label names it in errors).
+    static bool ReadText(std::string_view text, const std::string& label, DataAsset& asset, std::string& error);
 
 private:
     static std::shared_ptr<DataAsset> Find(const std::string& name);
     static void Store(const std::string& name, std::shared_ptr<DataAsset> asset);
     static bool Read(const std::string& name, DataAsset& asset);
+    static bool ReadDoc(const Json& doc, const std::string& file, const std::string& name, DataAsset& asset,
+                        std::string& error);
 };
 
 } // namespace engine

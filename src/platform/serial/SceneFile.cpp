@@ -20,6 +20,29 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+// Object trees stay shallow enough for the recursive walks over them, here and in the engine.
+constexpr int kMaxObjectDepth = 100;
+
+// How many objects sit above a child of parent (0 at the top of a scene).
+int LevelBelow(const Transform* parent) {
+    int n = 0;
+    for (const Transform* t = parent; t; t = t->parent()) ++n;
+    return n;
+}
+
+// Whether the tree under root has more than limit levels, counted without recursion.
+bool TreeDeeperThan(const GameObject& root, int limit) {
+    std::vector<std::pair<const Transform*, int>> todo{{&root.transform(), 1}};
+    while (!todo.empty()) {
+        auto [t, level] = todo.back();
+        todo.pop_back();
+        if (level > limit) return true;
+        for (const Transform* c : t->children()) todo.emplace_back(c, level + 1);
+    }
+    return false;
+}
+
+std::string TooDeepText() { return "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels"; }
 
 // Names that become file paths: letters, digits, '_', '-', ' ' and inner '/' for folders.
 bool SafeAssetName(const std::string& name) {
@@ -36,6 +59,12 @@ std::map<std::string, Json>& PrefabCache() {
     return cache;
 }
 
+bool CheckTemplate(const Json& doc, const std::string& label, std::string& error) {
+    if (doc.is_object()) return true;
+    error = label + ": a template file holds one object";
+    return false;
+}
+
 const Json* LoadPrefab(const std::string& name, std::string& error) {
     if (!SafeAssetName(name)) {
         error = "bad template name '" + name + "'";
@@ -46,11 +75,7 @@ const Json* LoadPrefab(const std::string& name, std::string& error) {
     auto it = cache.find(path);
     if (it != cache.end()) return &it->second;
     Json doc;
-    if (!ReadJsonFile(path, doc, error)) return nullptr;
-    if (!doc.is_object()) {
-        error = path + ": a template file holds one object";
-        return nullptr;
-    }
+    if (!ReadJsonFile(path, doc, error) || !CheckTemplate(doc, path, error)) return nullptr;
     return &cache.emplace(path, std::move(doc)).first->second;
 }
 
@@ -62,6 +87,9 @@ public:
         : ctx_(ctx), scene_(scene), created_(created) {}
 
     GameObject* ReadNode(const Json& node, Transform* parent, int depth);
+    // The template's objects, read as a copy called instanceId (its root answers to that id).
+    GameObject* ReadTemplate(const Json& rootNode, Transform* parent, const std::string& instanceId,
+                             const std::string& file, int depth);
 
 private:
     bool Fail(const std::string& msg) {
@@ -126,6 +154,7 @@ GameObject* Reader::ReadObject(const Json& node, Transform* parent, const std::s
         if (!n->is_string()) return Fail(where + "/" + name + ": \"name\" must be a string"), nullptr;
         name = n->get<std::string>();
     }
+    if (LevelBelow(parent) >= kMaxObjectDepth) return Fail(where + "/" + name + ": " + TooDeepText()), nullptr;
     GameObject& o = World::Current().CreateObject(name, &scene_, true);
     created_.push_back(&o);
     if (parent) o.transform().SetParent(parent, false);
@@ -217,26 +246,9 @@ GameObject* Reader::ReadInstance(const Json& node, Transform* parent, int depth)
     const Json* doc = LoadPrefab(prefab, err);
     if (!doc) return Fail(where + "/" + id->get<std::string>() + ": template '" + prefab + "': " + err), nullptr;
 
-    std::string instanceId = ctx_.scope + id->get<std::string>();
-    std::string savedScope = ctx_.scope, savedFile = ctx_.file;
-    ctx_.scope = instanceId + "/";
-    ctx_.file = PrefabPath(prefab);
-    const Json& rootNode = *doc;
-    GameObject* root = nullptr;
-    if (rootNode.contains("prefab")) { // a template that is itself a copy of another
-        root = ReadInstance(rootNode, parent, depth + 1);
-    } else {
-        auto innerId = rootNode.find("id");
-        if (innerId == rootNode.end() || !innerId->is_string())
-            return Fail(ctx_.file + ": the template's root object needs an \"id\""), nullptr;
-        root = ReadObject(rootNode, parent, ctx_.scope + innerId->get<std::string>(), depth + 1);
-    }
-    ctx_.scope = savedScope;
-    ctx_.file = savedFile;
+    GameObject* root = ReadTemplate(*doc, parent, ctx_.scope + id->get<std::string>(), PrefabPath(prefab), depth + 1);
     if (!root) return nullptr;
-    // The copy's root answers to the instance id; its inner id still works inside the template.
-    ctx_.ids[instanceId] = root;
-    root->SetId(instanceId);
+    std::string instanceId = root->id();
     root->SetPrefabSource(prefab);
     if (auto n = node.find("name"); n != node.end()) {
         if (!n->is_string()) return Fail(Where(root) + ": \"name\" must be a string"), nullptr;
@@ -250,6 +262,30 @@ GameObject* Reader::ReadInstance(const Json& node, Transform* parent, int depth)
         if (!ReadTransform(*t, root->transform(), Where(root) + " [Transform]")) return nullptr;
     if (auto o = node.find("overrides"); o != node.end())
         if (!ApplyOverrides(*o, *root, instanceId)) return nullptr;
+    return root;
+}
+
+GameObject* Reader::ReadTemplate(const Json& rootNode, Transform* parent, const std::string& instanceId,
+                                 const std::string& file, int depth) {
+    std::string savedScope = ctx_.scope, savedFile = ctx_.file;
+    ctx_.scope = instanceId + "/";
+    ctx_.file = file;
+    GameObject* root = nullptr;
+    if (rootNode.contains("prefab")) { // a template that is itself a copy of another
+        root = ReadInstance(rootNode, parent, depth);
+    } else {
+        auto innerId = rootNode.find("id");
+        if (innerId == rootNode.end() || !innerId->is_string())
+            Fail(ctx_.file + ": the template's root object needs an \"id\"");
+        else
+            root = ReadObject(rootNode, parent, ctx_.scope + innerId->get<std::string>(), depth);
+    }
+    ctx_.scope = savedScope;
+    ctx_.file = savedFile;
+    if (!root) return nullptr;
+    // The copy's root answers to the instance id; its inner id still works inside the template.
+    ctx_.ids[instanceId] = root;
+    root->SetId(instanceId);
     return root;
 }
 
@@ -541,6 +577,29 @@ bool SceneFile::Read(const std::string& path, Scene& scene, std::vector<GameObje
     return ReadJson(doc, path, scene, created, error);
 }
 
+bool SceneFile::ReadText(std::string_view text, const std::string& label, Scene& scene,
+                         std::vector<GameObject*>& created, std::string& error) {
+    Json doc;
+    if (!ParseJsonText(text, label, doc, error)) return false;
+    return ReadJson(doc, label, scene, created, error);
+}
+
+bool SceneFile::ReadTemplateText(std::string_view text, const std::string& label, Scene& scene,
+                                 std::vector<GameObject*>& created, std::string& error) {
+    Json doc;
+    if (!ParseJsonText(text, label, doc, error) || !CheckTemplate(doc, label, error)) return false;
+    SerialContext ctx;
+    ctx.file = label;
+    Reader reader(ctx, scene, created);
+    GameObject* root = reader.ReadTemplate(doc, nullptr, "copy", label, 1);
+    if (root && !ctx.failed()) ctx.ResolveAll();
+    if (!root || ctx.failed()) {
+        error = ctx.error();
+        return false;
+    }
+    return true;
+}
+
 Scene* SceneFile::Load(const std::string& path, LoadSceneMode mode) {
     auto& sm = World::Current().scenes();
     if (mode == LoadSceneMode::Single) sm.UnloadAll();
@@ -561,6 +620,11 @@ Scene* SceneFile::Load(const std::string& path, LoadSceneMode mode) {
 }
 
 bool SceneFile::Write(const Scene& scene, Json& out, std::string& error) {
+    for (GameObject* r : scene.rootObjects())
+        if (TreeDeeperThan(*r, kMaxObjectDepth)) {
+            error = scene.name() + ": " + r->Path() + ": " + TooDeepText() + " to be written";
+            return false;
+        }
     SerialContext ctx;
     ctx.file = scene.name();
     AssignIds(scene.rootObjects());
@@ -706,6 +770,10 @@ GameObject* InstantiatePrefab(const PrefabRef& prefab, Transform* parent, const 
 }
 
 GameObject* CopyTree(const GameObject& original, Transform* parent, const Vector3* pos, const Quaternion* rot) {
+    if (TreeDeeperThan(original, kMaxObjectDepth)) {
+        Log::Error("scene", "cannot copy " + original.Path() + ": " + TooDeepText());
+        return nullptr;
+    }
     SerialContext out;
     out.copying = true;
     out.file = "(copy of " + original.Path() + ")";

@@ -1,6 +1,7 @@
 // SceneFile: scene and template files to objects and back, with errors naming file, object and field.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Scene.h"
@@ -15,6 +16,12 @@ public:
     static bool Read(const std::string& path, Scene& scene, std::vector<GameObject*>& created, std::string& error);
     static bool ReadJson(const Json& doc, const std::string& fileLabel, Scene& scene,
                          std::vector<GameObject*>& created, std::string& error);
+    // Scene text held in memory, read as Read reads a file (label names it in errors).
+    static bool ReadText(std::string_view text, const std::string& label, Scene& scene,
+                         std::vector<GameObject*>& created, std::string& error);
+    // Template text held in memory, built into scene as a copy of that template would be.
+    static bool ReadTemplateText(std::string_view text, const std::string& label, Scene& scene,
+                                 std::vector<GameObject*>& created, std::string& error);
     // Reads a file into the world and runs the lifecycle; nullptr with the error logged.
     static Scene* Load(const std::string& path, LoadSceneMode mode = LoadSceneMode::Single);
 

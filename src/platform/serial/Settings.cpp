@@ -1,6 +1,11 @@
 // Settings: defaults merged with an override file, looked up by dotted paths.
 #include "platform/serial/Settings.h"
 
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "platform/core/Log.h"
 #include "platform/serial/JsonFile.h"
 
 namespace engine {
@@ -11,15 +16,44 @@ nlohmann::json& Doc() {
     return doc;
 }
 
+// Keys already warned about since the settings were last replaced.
+std::set<std::string>& Warned() {
+    static std::set<std::string> warned;
+    return warned;
+}
+
+void Replace(nlohmann::json doc) {
+    Doc() = std::move(doc);
+    Warned().clear();
+}
+
+bool CheckObject(const nlohmann::json& doc, const std::string& label, std::string& error) {
+    if (doc.is_object()) return true;
+    error = label + ": settings must be a JSON object";
+    return false;
+}
+
 bool ReadSettingsFile(const std::string& path, nlohmann::json& out, std::string& error) {
-    if (!ReadJsonFile(path, out, error, "cannot read the settings file")) return false;
-    if (!out.is_object()) {
-        error = path + ": settings must be a JSON object";
+    nlohmann::json doc;
+    if (!ReadJsonFile(path, doc, error, "cannot read the settings file") || !CheckObject(doc, path, error))
         return false;
-    }
+    out = std::move(doc);
     return true;
 }
+
+std::string Shown(double x) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", x);
+    return buf;
+}
 } // namespace
+
+bool Settings::ParseText(std::string_view text, const std::string& label, nlohmann::json& out, std::string& error) {
+    nlohmann::json doc;
+    if (!ParseJsonText(text, label, doc, error) || !CheckObject(doc, label, error)) return false;
+    out = std::move(doc);
+    return true;
+}
 
 bool Settings::Load(const std::string& defaultsPath, const std::string& overridePath, std::string& error) {
     nlohmann::json base = nlohmann::json::object();
@@ -29,11 +63,11 @@ bool Settings::Load(const std::string& defaultsPath, const std::string& override
         if (!ReadSettingsFile(overridePath, over, error)) return false;
         base.merge_patch(over);
     }
-    Doc() = std::move(base);
+    Replace(std::move(base));
     return true;
 }
 
-void Settings::SetJson(nlohmann::json doc) { Doc() = std::move(doc); }
+void Settings::SetJson(nlohmann::json doc) { Replace(std::move(doc)); }
 const nlohmann::json& Settings::Json() { return Doc(); }
 
 const nlohmann::json* Settings::Find(const std::string& path) {
@@ -57,9 +91,20 @@ std::string Settings::GetString(const std::string& path, const std::string& fall
     auto* v = Find(path);
     return v && v->is_string() ? v->get<std::string>() : fallback;
 }
-double Settings::GetNumber(const std::string& path, double fallback) {
+double Settings::GetNumber(const std::string& path, double fallback, double min, double max) {
     auto* v = Find(path);
-    return v && v->is_number() ? v->get<double>() : fallback;
+    if (!v) return fallback;
+    if (v->is_number()) {
+        double x = v->get<double>();
+        if (std::isfinite(x) && x >= min && x <= max) return x;
+    }
+    if (Warned().insert(path).second) {
+        std::string value = v->is_number() ? Shown(v->get<double>()) : v->dump();
+        if (value.size() > 40) value = value.substr(0, 37) + "...";
+        Log::Warning("settings", path + " = " + value + " is not a number from " + Shown(min) + " to " + Shown(max) +
+                                     "; using " + Shown(fallback));
+    }
+    return fallback;
 }
 bool Settings::GetBool(const std::string& path, bool fallback) {
     auto* v = Find(path);

@@ -257,8 +257,8 @@ TEST_F(SceneFiles, DataAssetsAreSharedAndSettingsMergeOverrides) {
         << error;
     EXPECT_EQ(Settings::GetString("network.reachability"), "offline");
     EXPECT_EQ(Settings::GetString("urls.store"), "https://example.invalid/store");
-    EXPECT_EQ(Settings::GetNumber("extra"), 3);
-    EXPECT_EQ(Settings::GetNumber("urls.store", -1), -1); // wrong type: fallback
+    EXPECT_EQ(Settings::GetNumber("extra", 0, 0, 10), 3);
+    EXPECT_EQ(Settings::GetNumber("urls.store", -1, -10, 10), -1); // wrong type: fallback
     std::ofstream(over) << "{ nope";
     EXPECT_FALSE(Settings::Load("", over, error));
     EXPECT_NE(error.find("malformed JSON"), std::string::npos);
