@@ -212,7 +212,8 @@ TEST(Binary, ASecondGameOnTheSameDataDirIsRefusedNamingThePid) {
     const fs::path dir = FreshDir("spokes-lock-");
     const fs::path other = FreshDir("spokes-lock-other-");
     const pid_t first = StartSpokes(EndlessRun(dir), dir.parent_path() / (dir.filename().string() + ".err"));
-    ASSERT_TRUE(WaitWhileRunning(first, [&] { return Slurp(dir / "spokes.lock") == std::to_string(first) + "\n"; }));
+    // Its prefs store is open: the game is past its set-up.
+    ASSERT_TRUE(WaitWhileRunning(first, [&] { return fs::exists(dir / "prefs.sqlite-shm"); }));
 
     const fs::path err = other / "second.err";
     std::vector<std::string> args = EndlessRun(dir);

@@ -407,6 +407,7 @@ struct ReadOnlyCase {
     const char* name;
     bool journalLeft; // the last writes are still in the -wal, as after a kill
     mode_t fileMode, dirMode;
+    friend void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PrefsReadOnlyTest : public PrefsTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
