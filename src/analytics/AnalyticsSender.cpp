@@ -6,6 +6,7 @@
 #include "flow/GlobalPrefs.h"
 
 using Keldrin::Tools::GlobalPrefs;
+using Keldrin::Tools::PlusOne;
 
 namespace {
 
@@ -14,11 +15,11 @@ using LevelOp = void (*)(int);
 // Boss first, then bonus, then normal; N is the matching counter + 1.
 void SendVariant(LevelOp normal, LevelOp boss, LevelOp bonus) {
     if (GlobalPrefs::IsBossLevel())
-        boss(GlobalPrefs::BossLevelNo() + 1);
+        boss(PlusOne(GlobalPrefs::BossLevelNo()));
     else if (GlobalPrefs::IsBonusLevel())
-        bonus(GlobalPrefs::BonusLevelNo() + 1);
+        bonus(PlusOne(GlobalPrefs::BonusLevelNo()));
     else
-        normal(GlobalPrefs::LevelNo() + 1);
+        normal(PlusOne(GlobalPrefs::LevelNo()));
 }
 
 template <class Fn> void ForEachChannel(AnalyticsSender* s, Fn fn) {

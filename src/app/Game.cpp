@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "analytics/AnalyticsBackend.h"
@@ -82,7 +84,29 @@ Game::~Game() {
     Log::CloseFile();
 }
 
+// One game per data directory: a second would overwrite the first one's progress.
+bool Game::LockDataDir(const std::string& dir, std::string& error) {
+    switch (dataLock_.Acquire(dir)) {
+    case engine::DataDirLock::Status::Held: break;
+    case engine::DataDirLock::Status::InUse: {
+        const int pid = dataLock_.holderPid();
+        error = "the data directory " + dir + " is in use by " +
+                (pid > 0 ? "process " + std::to_string(pid) : std::string("another process")) +
+                "; quit that game or pass another --data-dir";
+        return false;
+    }
+    case engine::DataDirLock::Status::Unavailable:
+        // Typically a read-only folder, where the store cannot be written either.
+        Log::Warning("app", dataLock_.error() + "; running without the data directory lock");
+        break;
+    }
+    engine::RestrictToOwner(dir);
+    return true;
+}
+
 bool Game::Setup(std::string& error) {
+    // The stores, their journals and the log are the player's alone, whoever creates them and when.
+    ::umask(077);
     std::string dataDir = ResolveDataDir(options_);
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -90,6 +114,7 @@ bool Game::Setup(std::string& error) {
         error = "cannot create the data directory " + dataDir + ": " + ec.message();
         return false;
     }
+    if (!LockDataDir(dataDir, error)) return false;
     engine::Application::SetDataDir(dataDir);
     if (!Log::OpenFile(dataDir + "/player.log")) Log::Warning("app", "cannot open " + dataDir + "/player.log");
     Log::SetPinned(options_.keepLogs);

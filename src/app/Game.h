@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/RunRecorder.h"
+#include "platform/core/DataDir.h"
 
 namespace engine {
 class World;
@@ -21,6 +22,7 @@ public:
 
 private:
     bool Setup(std::string& error);
+    bool LockDataDir(const std::string& dir, std::string& error);
     bool LoadFirstScene(std::string& error);
     void OpenDisplay();
     void StartAutoplay();
@@ -31,6 +33,7 @@ private:
     bool ShouldStop();
     void WriteReport();
 
+    engine::DataDirLock dataLock_; // first, so it is let go last
     Options options_;
     std::unique_ptr<engine::World> world_;
     RunRecorder recorder_;

@@ -39,7 +39,7 @@ void RunRecorder::OnLoaded() {
     LevelRun run;
     auto* scene = engine::World::Current().scenes().GetActiveScene();
     run.scene = scene ? scene->name() : "";
-    run.levelNumber = GlobalPrefs::LevelNo() + 1;
+    run.levelNumber = Keldrin::Tools::PlusOne(GlobalPrefs::LevelNo());
     // A retry of the same level keeps counting into the same line.
     if (auto* cur = Current(); cur && cur->outcome == "failed" && cur->scene == run.scene) {
         cur->outcome = "unfinished";

@@ -1,6 +1,11 @@
 // GlobalPrefs: the player's progress and switches, typed properties read from and written to Prefs each time.
 #pragma once
+#include <climits>
+
 namespace Keldrin::Tools {
+
+// The counter after one more: it stops at INT_MAX, so a stored maximum never wraps negative.
+constexpr int PlusOne(int counter) { return counter < INT_MAX ? counter + 1 : counter; }
 
 // No state of its own: every get reads the store, every set writes it at once.
 // Bools are stored as 1 / 0 and read true only for exactly 1.

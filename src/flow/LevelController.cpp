@@ -11,6 +11,7 @@
 using engine::LoadSceneMode;
 using engine::Log;
 using Keldrin::Tools::GlobalPrefs;
+using Keldrin::Tools::PlusOne;
 
 namespace {
 
@@ -188,7 +189,8 @@ void LevelController::UnloadAllScenesExcept(const std::string& sceneName) {
 }
 
 bool LevelController::CheckIfNextLevelIsBoss() {
-    if (GlobalPrefs::LevelNo() + 1 != GlobalPrefs::BossLevelInterval() || GlobalPrefs::IsBonusLevel()) return false;
+    if (PlusOne(GlobalPrefs::LevelNo()) != GlobalPrefs::BossLevelInterval() || GlobalPrefs::IsBonusLevel())
+        return false;
     StartRoutine(LoadBossScene(BossScene(), true));
     return asyncLoad != nullptr; // the routine has run up to its first wait
 }
@@ -196,12 +198,12 @@ bool LevelController::CheckIfNextLevelIsBoss() {
 void LevelController::LevelComplete(bool /*canShowCompleteScreen*/) {
     LevelAnalytics* analytics = LevelAnalytics::Installed();
     if (GlobalPrefs::IsBossLevel()) {
-        if (analytics) analytics->LogBossLevelCompletedEvent(GlobalPrefs::BossLevelNo() + 1);
+        if (analytics) analytics->LogBossLevelCompletedEvent(PlusOne(GlobalPrefs::BossLevelNo()));
     } else if (GlobalPrefs::IsBonusLevel()) {
-        if (analytics) analytics->LogBonusLevelCompletedEvent(GlobalPrefs::BonusLevelNo() + 1);
+        if (analytics) analytics->LogBonusLevelCompletedEvent(PlusOne(GlobalPrefs::BonusLevelNo()));
     } else {
-        if (analytics) analytics->LogLevelCompletedEvent(GlobalPrefs::LevelNo() + 1);
-        GlobalPrefs::SetLevelNo(GlobalPrefs::LevelNo() + 1);
+        if (analytics) analytics->LogLevelCompletedEvent(PlusOne(GlobalPrefs::LevelNo()));
+        GlobalPrefs::SetLevelNo(PlusOne(GlobalPrefs::LevelNo()));
     }
     GlobalPrefs::SetCanReviveForFree(true);
 }
@@ -210,11 +212,11 @@ void LevelController::Next() {
     std::string played;
     if (GlobalPrefs::IsBossLevel()) {
         played = BossScene();
-        GlobalPrefs::SetBossLevelNo(GlobalPrefs::BossLevelNo() + 1);
+        GlobalPrefs::SetBossLevelNo(PlusOne(GlobalPrefs::BossLevelNo()));
         GlobalPrefs::SetIsBossLevel(false);
     } else if (GlobalPrefs::IsBonusLevel()) {
         played = BonusScene();
-        GlobalPrefs::SetBonusLevelNo(GlobalPrefs::BonusLevelNo() + 1);
+        GlobalPrefs::SetBonusLevelNo(PlusOne(GlobalPrefs::BonusLevelNo()));
         GlobalPrefs::SetIsBonusLevel(false);
     } else {
         played = CompletedLevelScene();

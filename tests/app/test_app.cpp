@@ -1,12 +1,22 @@
-// The spokes binary: command-line parsing, and whole headless runs checked by their report.
+// The spokes binary: command-line parsing, whole headless runs checked by their report and stores,
+// and the data folder: one game at a time, owner-only files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "app/CommandLine.h"
 
@@ -139,6 +149,159 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
         expected += "game_analytics level_completed:level_" + N + "\nevent_analytics level_completed\n";
     }
     EXPECT_EQ(events, expected);
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Starts the game with args; its stderr goes to errPath.
+pid_t StartSpokes(const std::vector<std::string>& args, const fs::path& errPath) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(SPOKES_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SPOKES_BIN, argv.data());
+    _exit(127);
+}
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits until ready() holds while the game keeps running; false if it ended or 60 s went by.
+bool WaitWhileRunning(pid_t pid, const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ready()) return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A headless game with nothing to stop it: it runs until it is killed.
+std::vector<std::string> EndlessRun(const fs::path& dir) {
+    return {"--headless", "--scene", "tests/data/app/empty_track.json", "--data-dir", dir.string()};
+}
+
+fs::path FreshDir(const std::string& stem) {
+    fs::path dir = fs::temp_directory_path() / (stem + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(Binary, ASecondGameOnTheSameDataDirIsRefusedNamingThePid) {
+    const fs::path dir = FreshDir("spokes-lock-");
+    const fs::path other = FreshDir("spokes-lock-other-");
+    const pid_t first = StartSpokes(EndlessRun(dir), dir.parent_path() / (dir.filename().string() + ".err"));
+    // Its prefs store is open: the game is past its set-up.
+    ASSERT_TRUE(WaitWhileRunning(first, [&] { return fs::exists(dir / "prefs.sqlite-shm"); }));
+
+    const fs::path err = other / "second.err";
+    std::vector<std::string> args = EndlessRun(dir);
+    args.insert(args.end(), {"--seconds", "1"});
+    EXPECT_EQ(ExitCode(StartSpokes(args, err)), 1);
+    const std::string said = Slurp(err);
+    EXPECT_NE(said.find("in use by process " + std::to_string(first)), std::string::npos) << said;
+
+    // Another folder still runs beside it.
+    std::vector<std::string> beside = EndlessRun(other);
+    beside.insert(beside.end(), {"--seconds", "0.5"});
+    EXPECT_EQ(ExitCode(StartSpokes(beside, other / "beside.err")), 0) << Slurp(other / "beside.err");
+
+    // The lock dies with its process, however it ends.
+    kill(first, SIGKILL);
+    ExitCode(first);
+    EXPECT_EQ(ExitCode(StartSpokes(args, err)), 0) << Slurp(err);
+    fs::remove(dir.parent_path() / (dir.filename().string() + ".err"));
+    fs::remove_all(dir);
+    fs::remove_all(other);
+}
+
+TEST(Binary, TheDataDirAndEveryFileInItAreTheOwnersOnly) {
+    const fs::path dir = FreshDir("spokes-perms-");
+    fs::permissions(dir, fs::perms(0755));
+    std::ofstream(dir / "player.log") << "from an older build\n";
+    fs::permissions(dir / "player.log", fs::perms(0644));
+
+    const fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+    const pid_t game = StartSpokes(EndlessRun(dir), err);
+    const char* files[] = {"spokes.lock",      "player.log",           "prefs.sqlite",          "prefs.sqlite-wal",
+                           "prefs.sqlite-shm", "analytics.sqlite",     "analytics.sqlite-wal", "analytics.sqlite-shm"};
+    // While it runs, so the journals the stores keep open are there too.
+    const bool allThere = WaitWhileRunning(game, [&] {
+        for (const char* f : files)
+            if (!fs::exists(dir / f)) return false;
+        return true;
+    });
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        return lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    EXPECT_TRUE(allThere) << Slurp(err);
+    EXPECT_EQ(mode(dir), 0700);
+    for (const auto& entry : fs::directory_iterator(dir)) EXPECT_EQ(mode(entry.path()), 0600) << entry.path();
+    kill(game, SIGKILL);
+    ExitCode(game);
+    fs::remove(err);
+    fs::remove_all(dir);
+}
+
+// The whole road at the top of the level count: load, start, finish and complete events name the
+// level, and the count stays at its maximum instead of wrapping negative.
+TEST(Binary, ALevelCompletedAtTheHighestLevelNumberKeepsIt) {
+    const fs::path dir = FreshDir("spokes-intmax-");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
+                           "CHECK (kind IN ('int','float','string')), value NOT NULL);"
+                           "INSERT INTO prefs VALUES('LevelNumber', 'int', 2147483647)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const fs::path err = dir / "run.err";
+    EXPECT_EQ(ExitCode(StartSpokes({"--headless", "--autoplay", "--levels", "1", "--seed", "3", "--data-dir",
+                                    dir.string()},
+                                   err)),
+              0)
+        << Slurp(err).substr(0, 2000);
+
+    auto rows = [&](const fs::path& file, const char* sql) {
+        std::vector<std::string> out;
+        sqlite3* q = nullptr;
+        sqlite3_open_v2(file.c_str(), &q, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(q, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(q);
+        return out;
+    };
+    EXPECT_EQ(rows(dir / "prefs.sqlite", "select kind || '|' || value from prefs where key = 'LevelNumber'"),
+              std::vector<std::string>{"int|2147483647"});
+    EXPECT_EQ(rows(dir / "analytics.sqlite", "select name from events where service = 'game_analytics' and "
+                                             "type = 'design' order by seq"),
+              (std::vector<std::string>{"level_load:level_2147483647", "level_started:level_2147483647",
+                                        "level_finish_point:level_2147483647", "level_completed:level_2147483647"}));
     fs::remove_all(dir);
 }
 

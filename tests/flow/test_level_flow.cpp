@@ -1,9 +1,10 @@
 // Level road over real scene loads: first level, looping, boss prompt, bonus detour, retry, resume,
-// first touch, spawn points, the bonus gate, the level checker and the refused empty lists.
+// first touch, spawn points, the bonus gate, the level checker, the refused empty lists and bad stored counts.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,6 +366,69 @@ TEST_F(LevelRoad, EmptyLevelListsAreRefusedWhenTheSceneIsRead) {
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_NE(error.find("Refused.json: /Flow"), std::string::npos) << error;
     }
+}
+
+// What a sqlite client sees of one key: "kind|quoted value", or "" when the row is absent.
+std::string RawRow(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    std::string row;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select kind || '|' || quote(value) from prefs where key = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW) row = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return row;
+}
+
+// Stored values another build or program may have left behind: a bad one reads as the default with
+// a warning, stays in the file until a real write, and the level count never wraps past INT_MAX.
+TEST_F(LevelRoad, StoredLevelNumbersAreCheckedAndNeverWrittenBackWrong) {
+    const struct {
+        const char* kind;
+        const char* value; // as SQL, also how quote() prints it
+        int reads;
+        bool warns;
+        const char* afterALevel;
+        const char* event;
+    } cases[] = {
+        {"int", "2147483647", INT_MAX, false, "int|2147483647", "level 2147483647"},
+        {"int", "9223372036854775807", 0, true, "int|1", "level 1"},
+        {"int", "-2147483649", 0, true, "int|1", "level 1"},
+        {"int", "'twelve'", 0, true, "int|1", "level 1"},
+        {"int", "7.5", 0, true, "int|1", "level 1"},
+        {"float", "7.0", 0, true, "int|1", "level 1"},
+    };
+    std::vector<std::string> warnings;
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view, std::string_view text) {
+        if (level == LogLevel::Warning && text.find("LevelNumber") != std::string_view::npos)
+            warnings.emplace_back(text);
+    });
+    for (const auto& c : cases) {
+        const std::string stored = std::string(c.kind) + "|" + c.value;
+        Prefs::Close();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(PrefsPath().c_str(), &db), SQLITE_OK);
+        const std::string sql = std::string("insert or replace into prefs values('LevelNumber', '") + c.kind + "', " +
+                                c.value + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+        warnings.clear();
+        ASSERT_TRUE(Prefs::Open(PrefsPath()));
+        analytics.events.clear();
+
+        Launch();
+        EXPECT_EQ(GlobalPrefs::LevelNo(), c.reads) << stored;
+        EXPECT_EQ(warnings.empty(), !c.warns) << stored;
+        EXPECT_EQ(RawRow(PrefsPath(), "LevelNumber"), stored) << "reading must not write";
+        CompleteLevel();
+        EXPECT_EQ(RawRow(PrefsPath(), "LevelNumber"), c.afterALevel) << stored;
+        EXPECT_EQ(analytics.events, Names{c.event}) << stored;
+        EXPECT_LE(warnings.size(), 1u) << "one warning per bad value, not one per read";
+    }
+    Log::RemoveSink(sink);
 }
 
 TEST_F(LevelRoad, ProgressIsPersistedUnderTheStoreKeys) {

@@ -6,9 +6,15 @@
 
 #include <sqlite3.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <variant>
 
@@ -32,7 +38,8 @@ using Value = std::variant<int, float, std::string>;
 constexpr const char* kKindNames[] = {"int", "float", "string"};
 
 // Corrupt files are moved aside; anything else (locked, read-only, I/O) must not lose them.
-enum class Failure { None, Corrupt, Unavailable };
+// ReadOnly: the file is there but this process may not write it (or beside it).
+enum class Failure { None, Corrupt, Unavailable, ReadOnly };
 
 struct Outcome {
     Failure failure = Failure::None;
@@ -46,7 +53,10 @@ struct Store {
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* clear = nullptr;
     std::map<std::string, Value, std::less<>> values;
+    std::set<std::string, std::less<>> warnedKinds; // keys already reported as read with another kind
     bool warnedMemoryOnly = false;
+    bool readOnly = false;
+    bool warnedReadOnly = false;
 
     ~Store() { CloseDb(); }
 
@@ -65,13 +75,23 @@ Store& TheStore() {
     return store;
 }
 
+void ResetStore(Store& s) {
+    s.CloseDb();
+    s.values.clear();
+    s.warnedKinds.clear();
+    s.readOnly = false;
+    s.warnedReadOnly = false;
+}
+
 Outcome Fail(sqlite3* db, int rc, std::string_view what) {
     const int primary = rc & 0xff;
-    const bool corrupt = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    Failure failure = Failure::Unavailable;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) failure = Failure::Corrupt;
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) failure = Failure::ReadOnly;
     std::string reason(what);
     reason += ": ";
     reason += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return {corrupt ? Failure::Corrupt : Failure::Unavailable, reason};
+    return {failure, reason};
 }
 
 // Runs a statement that returns at most one interesting row; its first column lands in firstText.
@@ -91,6 +111,8 @@ Outcome ConfigureAndCheck(sqlite3* db) {
     std::string verdict;
     if (Outcome o = Query(db, "PRAGMA integrity_check", &verdict); o.failure != Failure::None) return o;
     if (verdict != "ok") return {Failure::Corrupt, "integrity_check: " + verdict};
+    // A store we may only read is read as it is: no journal switch, no schema.
+    if (sqlite3_db_readonly(db, "main") == 1) return {};
     std::string mode;
     if (Outcome o = Query(db, "PRAGMA journal_mode=WAL", &mode); o.failure != Failure::None) return o;
     if (mode != "wal") Log::Warning(kTag, "journal_mode stayed '" + mode + "' instead of wal");
@@ -112,9 +134,43 @@ Outcome Prepare(Store& s) {
     return {};
 }
 
-Value ReadValue(sqlite3_stmt* st, std::string_view kind) {
-    if (kind == "int") return static_cast<int>(sqlite3_column_int64(st, 2));
-    if (kind == "float") return static_cast<float>(sqlite3_column_double(st, 2));
+const char* TypeName(int type) {
+    switch (type) {
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a float";
+    case SQLITE_TEXT: return "text";
+    case SQLITE_BLOB: return "a blob";
+    default: return "null";
+    }
+}
+
+std::string ShortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+// The row's value when it fits its kind; otherwise nullopt and why in problem.
+// Another program (or an older build) may have left anything in the file.
+std::optional<Value> ReadValue(sqlite3_stmt* st, std::string_view kind, std::string& problem) {
+    const int type = sqlite3_column_type(st, 2);
+    if (kind == "int") {
+        if (type != SQLITE_INTEGER)
+            return problem = std::string("holds ") + TypeName(type) + ", not an int", std::nullopt;
+        const sqlite3_int64 v = sqlite3_column_int64(st, 2);
+        if (v < INT_MIN || v > INT_MAX)
+            return problem = "holds " + std::to_string(v) + ", outside the int range", std::nullopt;
+        return static_cast<int>(v);
+    }
+    if (kind == "float") {
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+            return problem = std::string("holds ") + TypeName(type) + ", not a float", std::nullopt;
+        const double v = sqlite3_column_double(st, 2);
+        if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
+            return problem = "holds " + ShortNumber(v) + ", outside the float range", std::nullopt;
+        return static_cast<float>(v);
+    }
+    if (type != SQLITE_TEXT) return problem = std::string("holds ") + TypeName(type) + ", not a string", std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
     return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, 2)));
 }
@@ -127,20 +183,72 @@ Outcome Load(Store& s) {
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const auto keyLen = static_cast<size_t>(sqlite3_column_bytes(st, 0));
         const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        if (key && kind) s.values[std::string(key, keyLen)] = ReadValue(st, kind);
+        if (!key || !kind) continue;
+        std::string name(key, keyLen), problem;
+        if (std::optional<Value> v = ReadValue(st, kind, problem)) {
+            s.values[name] = std::move(*v);
+            continue;
+        }
+        // Left in the file untouched: only a real write replaces it.
+        Log::Warning(kTag, "'" + name + "' (" + kind + ") " + problem + "; it reads as the default");
     }
     sqlite3_finalize(st);
     return rc == SQLITE_DONE ? Outcome{} : Fail(s.db, rc, "load");
 }
 
-Outcome OpenDb(Store& s, const std::string& path) {
-    const int rc = sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+Outcome OpenDbWith(Store& s, const std::string& name, int flags) {
+    const int rc = sqlite3_open_v2(name.c_str(), &s.db, flags, nullptr);
     if (rc != SQLITE_OK) return Fail(s.db, rc, "open");
     sqlite3_extended_result_codes(s.db, 1);
     sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
     if (Outcome o = ConfigureAndCheck(s.db); o.failure != Failure::None) return o;
     if (Outcome o = Prepare(s); o.failure != Failure::None) return o;
-    return Load(s);
+    if (Outcome o = Load(s); o.failure != Failure::None) return o;
+    s.readOnly = sqlite3_db_readonly(s.db, "main") == 1;
+    return {};
+}
+
+// "file:" URI of path with the characters URIs give a meaning escaped.
+std::string FileUri(const std::string& path, std::string_view query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c <= 0x20 || c >= 0x7f) {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
+}
+
+bool HasJournalContent(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path + "-wal", ec);
+    return !ec && size > 0;
+}
+
+Outcome OpenDb(Store& s, const std::string& path) {
+    Outcome o = OpenDbWith(s, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (o.failure != Failure::ReadOnly) return o;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return o;
+    // Saved progress we may not write is still the player's: read it as it is.
+    ResetStore(s);
+    o = OpenDbWith(s, path, SQLITE_OPEN_READONLY);
+    if (o.failure != Failure::ReadOnly) return o;
+    // A folder we cannot write has no room for the shared-memory file a WAL store wants; the
+    // file alone is complete unless a journal still holds writes, and those would be missed.
+    if (HasJournalContent(path)) {
+        o.reason += "; its -wal still holds writes, which need a writable folder to be read";
+        return o;
+    }
+    ResetStore(s);
+    return OpenDbWith(s, FileUri(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 std::string AsideName(const std::string& path) {
@@ -167,11 +275,6 @@ bool MoveAside(const std::string& path, const std::string& aside) {
     return true;
 }
 
-void ResetStore(Store& s) {
-    s.CloseDb();
-    s.values.clear();
-}
-
 // Opens path, moving a corrupt file aside once; false leaves the store memory-only.
 bool OpenLocked(Store& s, const std::string& path) {
     Outcome o = OpenDb(s, path);
@@ -187,7 +290,10 @@ bool OpenLocked(Store& s, const std::string& path) {
         Log::Error(kTag, path + " is corrupt (" + o.reason + "); moved it to " + aside + " and started a fresh store");
         o = OpenDb(s, path);
     }
-    if (o.failure == Failure::None) return true;
+    if (o.failure == Failure::None) {
+        if (s.readOnly) Log::Info(kTag, path + " is read-only: saved values are read, changes last for this run only");
+        return true;
+    }
     ResetStore(s);
     Log::Error(kTag, "cannot open " + path + " (" + o.reason + "); prefs stay in memory");
     return false;
@@ -199,12 +305,25 @@ void WarnIfMemoryOnly(Store& s) {
     Log::Warning(kTag, "used before Open: values are kept in memory only");
 }
 
+void WarnReadOnly(Store& s, std::string_view key) {
+    if (s.warnedReadOnly) return;
+    s.warnedReadOnly = true;
+    Log::Warning(kTag, "could not write '" + std::string(key) +
+                           "': the store is read-only; changes from now on last for this run only");
+}
+
 // Steps a bound statement; a failure is logged and the memory value stands.
 void Commit(Store& s, sqlite3_stmt* st, std::string_view key) {
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) {
-        Log::Error(kTag, "could not write '" + std::string(key) + "' (" + sqlite3_errmsg(s.db) +
-                             "); the value is kept in memory only");
+    if (s.readOnly) {
+        WarnReadOnly(s, key);
+    } else if (const int rc = sqlite3_step(st); rc != SQLITE_DONE) {
+        if ((rc & 0xff) == SQLITE_READONLY) {
+            s.readOnly = true;
+            WarnReadOnly(s, key);
+        } else {
+            Log::Error(kTag, "could not write '" + std::string(key) + "' (" + sqlite3_errmsg(s.db) +
+                                 "); the value is kept in memory only");
+        }
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
@@ -236,8 +355,12 @@ T Get(const std::string& key, const T& fallback) {
     WarnIfMemoryOnly(s);
     const auto it = s.values.find(key);
     if (it == s.values.end()) return fallback;
-    const T* v = std::get_if<T>(&it->second);
-    return v ? *v : fallback;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    if (s.warnedKinds.insert(key).second) {
+        Log::Warning(kTag, "'" + key + "' holds " + kKindNames[it->second.index()] + ", read as " +
+                               kKindNames[Value(T{}).index()] + "; it reads as the default");
+    }
+    return fallback;
 }
 
 } // namespace

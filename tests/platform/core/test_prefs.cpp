@@ -1,4 +1,5 @@
-// Tests for Prefs on real SQLite files: restart, kill -9 mid-write, corruption, kinds and odd keys.
+// Tests for Prefs on real SQLite files: restart, kill -9 mid-write, corruption, kinds, values that do not fit
+// their kind, read-only stores and odd keys.
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -8,9 +9,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -335,6 +338,131 @@ TEST_F(PrefsTest, FailedWriteLogsAndKeepsTheMemoryValue) {
     Restart();
     EXPECT_EQ(Prefs::GetInt("coins"), 1) << "the failed write must not have reached the file";
 }
+
+// Rows another program (or an older build) left that do not fit their kind.
+TEST_F(PrefsTest, ValuesThatDoNotFitTheirKindReadAsTheDefaultAndStayInTheFile) {
+    ASSERT_TRUE(Prefs::Open(path_));
+    Prefs::Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO prefs VALUES('f', 'float', 'loud'), ('big', 'float', 1e300), "
+                           "('s', 'string', 42), ('i', 'int', x'0102'), ('ok', 'float', 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto before = RawRows(db, "SELECT key, kind, quote(value) FROM prefs ORDER BY key");
+    sqlite3_close(db);
+
+    ASSERT_TRUE(Prefs::Open(path_));
+    EXPECT_EQ(Prefs::GetFloat("f", -1.0f), -1.0f);
+    EXPECT_EQ(Prefs::GetFloat("big", -1.0f), -1.0f);
+    EXPECT_EQ(Prefs::GetString("s", "default"), "default");
+    EXPECT_EQ(Prefs::GetInt("i", -1), -1);
+    EXPECT_EQ(Prefs::GetFloat("ok", -1.0f), 2.0f) << "a whole number is a fine float";
+    const auto warnings = Logged(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 4u);
+    for (const char* key : {"'f'", "'big'", "'s'", "'i'"}) {
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                                [&](const std::string& w) { return w.find(key) != std::string::npos; }))
+            << key;
+    }
+    Prefs::Close();
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(RawRows(db, "SELECT key, kind, quote(value) FROM prefs ORDER BY key"), before);
+    sqlite3_close(db);
+}
+
+// Runs body in a child that may not write the files the tests made (as root, permissions do not
+// stop a write, so the child becomes nobody); returns what body reported, or why it failed.
+std::string InUnprivilegedChild(const std::string& dir, const std::function<std::string()>& body) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) return "chown failed";
+        }
+        if (lchown(dir.c_str(), kNobody, kNobody) != 0) return "chown failed";
+    }
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
+        const std::string report = body();
+        if (write(out[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(4);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string report;
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed, status " + std::to_string(status);
+    return report;
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    bool journalLeft; // the last writes are still in the -wal, as after a kill
+    mode_t fileMode, dirMode;
+    friend void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PrefsReadOnlyTest : public PrefsTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(PrefsReadOnlyTest, SavedProgressIsReadAndNothingIsOverwritten) {
+    const ReadOnlyCase& c = GetParam();
+    ASSERT_TRUE(Prefs::Open(path_));
+    Prefs::SetInt("LevelNumber", 7);
+    Prefs::SetString("name", "rider");
+    Prefs::Close();
+    if (c.journalLeft) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('TotalCash', 'int', 900)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+        ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) chmod(entry.path().c_str(), c.fileMode);
+    chmod(dir_.c_str(), c.dirMode);
+
+    const std::string report = InUnprivilegedChild(dir_, [&] {
+        std::ostringstream r;
+        r << "open " << Prefs::Open(path_) << ", level " << Prefs::GetInt("LevelNumber") << ", name "
+          << Prefs::GetString("name") << ", cash " << Prefs::GetInt("TotalCash");
+        Prefs::SetInt("LevelNumber", 8);
+        Prefs::SetInt("TotalCash", 5);
+        Prefs::DeleteKey("name");
+        r << ", this run " << Prefs::GetInt("LevelNumber") << "/" << Prefs::GetInt("TotalCash") << ", warnings "
+          << Logged(LogLevel::Warning).size() << ", errors " << Logged(LogLevel::Error).size();
+        Prefs::Close();
+        return r.str();
+    });
+    chmod(dir_.c_str(), 0700);
+    for (const auto& entry : fs::directory_iterator(dir_)) chmod(entry.path().c_str(), 0600);
+
+    const std::string cash = c.journalLeft ? "900" : "0";
+    EXPECT_EQ(report, "open 1, level 7, name rider, cash " + cash + ", this run 8/5, warnings 1, errors 0");
+    std::vector<std::string> saved = {"LevelNumber|int|7", "name|string|'rider'"};
+    if (c.journalLeft) saved.insert(saved.begin() + 1, "TotalCash|int|900");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(RawRows(db, "SELECT key, kind, quote(value) FROM prefs ORDER BY key"), saved);
+    sqlite3_close(db);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().string().find(".corrupt-"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PrefsReadOnlyTest,
+                         ::testing::Values(ReadOnlyCase{"ReadOnlyFile", false, 0444, 0755},
+                                           ReadOnlyCase{"ReadOnlyFolder", false, 0644, 0555},
+                                           ReadOnlyCase{"ReadOnlyFileAndFolder", false, 0444, 0555},
+                                           ReadOnlyCase{"ReadOnlyFolderAfterAKill", true, 0444, 0555}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, UsedBeforeOpenWorksInMemoryAndWarnsOnce) {
     ASSERT_FALSE(Prefs::IsOpen());
