@@ -120,7 +120,7 @@ bool Display::SaveScreenshot(const std::string& path) {
         Log::Error("render", err);
         return false;
     }
-    Log::Info("render", "screenshot saved to " + path);
+    Log::Debug("render", "screenshot saved to " + path);
     return true;
 }
 
