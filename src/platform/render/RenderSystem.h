@@ -53,12 +53,16 @@ public:
     const RenderStats& lastStats() const { return stats_; }
     // Whether the last frame drew anything on the screen (false: no camera rendered).
     bool lastFrameHadCamera() const { return lastHadCamera_; }
+    // Until a camera has drawn the scene, frames are kept off the screen (at most this many), so the
+    // first frame a player sees is the scene, not the interface over black.
+    static constexpr int kMaxHeldFrames = 30;
 
 private:
     struct Impl;
     void RenderCamera(RenderBackend& backend, Camera& camera, int frameWidth, int frameHeight);
     void DrawOverlays(RenderBackend& backend, int width, int height);
     static void RunHooks(Camera& camera, bool before);
+    bool ShouldPresent();
 
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> renderers_;
@@ -74,6 +78,7 @@ private:
     uint64_t nextCameraOrder_ = 1;
     RenderStats stats_;
     bool lastHadCamera_ = false;
+    int heldFrames_ = 0;
     std::unique_ptr<Impl> impl_;
     friend class Camera;
 };
