@@ -1,9 +1,9 @@
 // SoundsController: the sound table lookups, the one-shot pool, the music source and its fade.
 #include "audio/SoundsController.h"
 
+#include "audio/ServiceLookup.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenSystem.h"
 
@@ -15,7 +15,7 @@ using Keldrin::Tools::GlobalPrefs;
 namespace {
 
 bool g_soundEffects = true;
-Ref<SoundsController> g_instance;
+ServiceLookup<SoundsController> g_lookup;
 
 constexpr float kFreshSourceVolume = 0.5f;
 constexpr double kReturnSlack = 0.5; // seconds a source rests after its clip before it is reused
@@ -26,13 +26,8 @@ const void* FadeKey(const AudioSource& source) { return static_cast<const engine
 
 // ---- static entry points ----------------------------------------------------------------------
 
-SoundsController* SoundsController::_soundController() {
-    if (SoundsController* c = g_instance.Get()) return c;
-    engine::World* world = engine::World::CurrentOrNull();
-    if (!world) return nullptr;
-    g_instance.Reset(world->FindObjectOfType<SoundsController>());
-    return g_instance.Get();
-}
+SoundsController* SoundsController::_soundController() { return g_lookup.Get(); }
+unsigned SoundsController::lookupSearches() { return g_lookup.searches(); }
 
 bool SoundsController::SoundEffects() { return g_soundEffects; }
 void SoundsController::SetSoundEffects(bool state) { g_soundEffects = state; }
@@ -98,15 +93,13 @@ void SoundsController::SetGameSoundState(bool state) {
 void SoundsController::Visit(engine::FieldVisitor& v) { v("bg_audioSource", bg_audioSource); }
 
 void SoundsController::Awake() {
-    g_instance.Reset(this);
+    g_lookup.Register(*this);
     _soundsData = engine::Resources::Load<SoundsData>("Sounds");
     backgroundMusic_ = GlobalPrefs::Music() == 1; // Music before Sound: reading Sound also sets the master volume
     g_soundEffects = GlobalPrefs::Sound() == 1;
 }
 
-void SoundsController::OnDestroy() {
-    if (g_instance.Get() == this) g_instance.Reset();
-}
+void SoundsController::OnDestroy() { g_lookup.Forget(*this); }
 
 void SoundsController::PlayMusic() {
     if (GlobalPrefs::Music() > 0 && bg_audioSource) bg_audioSource->Play();

@@ -30,6 +30,8 @@ public:
     static void SetGameSoundState(bool state);
     // The registered controller, else the first one in the loaded scenes (then remembered).
     static SoundsController* _soundController();
+    // How often the loaded scenes were searched for a controller: once, not on every call, while there is none.
+    static unsigned lookupSearches();
 
     // Effects are allowed; shared by every controller and kept across scene changes.
     static bool SoundEffects();
