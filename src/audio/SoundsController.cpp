@@ -43,7 +43,7 @@ void SoundsController::PlayMultiSound(SoundType sound) {
     SoundsController* c = _soundController();
     if (!c) return;
     const SoundsData* data = c->_soundsData.get();
-    c->PlayEffect(data ? data->VariantClip(sound) : nullptr, data ? data->Volume(sound) : 1.0f,
+    c->PlayEffect(sound, data ? data->VariantClip(sound) : nullptr, data ? data->Volume(sound) : 1.0f,
                   data ? data->Pitch(sound) : 1.0f);
 }
 
@@ -55,7 +55,7 @@ void SoundsController::PlayMusicSound(SoundType sound) {
     SoundsController* c = _soundController();
     if (!c) return;
     const SoundsData* data = c->_soundsData.get();
-    c->PlayMusicClip(data ? data->Clip(sound) : nullptr, data ? data->Volume(sound) : 1.0f, 1.0f, true);
+    c->PlayMusicClip(sound, data ? data->Clip(sound) : nullptr, data ? data->Volume(sound) : 1.0f, 1.0f, true);
 }
 
 void SoundsController::StopMusicSound(float fadeOutDuration) {
@@ -116,10 +116,10 @@ void SoundsController::PlayEffect(SoundType sound) {
     if (!_soundsData) return;
     AudioClipPtr clip = _soundsData->Clip(sound);
     if (!clip) return; // a type without a clip (Empty) is silence, not an error
-    PlayEffect(clip, _soundsData->Volume(sound), _soundsData->Pitch(sound));
+    PlayEffect(sound, clip, _soundsData->Volume(sound), _soundsData->Pitch(sound));
 }
 
-void SoundsController::PlayEffect(const AudioClipPtr& clip, float volume, float pitch) {
+void SoundsController::PlayEffect(SoundType sound, const AudioClipPtr& clip, float volume, float pitch) {
     if (!g_soundEffects) return;
     if (!clip) {
         engine::Log::Error("sound", "AudioClip is null");
@@ -130,6 +130,7 @@ void SoundsController::PlayEffect(const AudioClipPtr& clip, float volume, float 
     source.volume = volume;
     source.pitch = pitch;
     source.Play();
+    LogPlayed("play", sound, *clip);
     StartRoutine(ReturnToPool(Ref<AudioSource>(&source), clip->length() + kReturnSlack));
 }
 
@@ -173,7 +174,7 @@ AudioSource& SoundsController::MusicSource() {
     return source;
 }
 
-void SoundsController::PlayMusicClip(const AudioClipPtr& clip, float volume, float pitch, bool loop) {
+void SoundsController::PlayMusicClip(SoundType sound, const AudioClipPtr& clip, float volume, float pitch, bool loop) {
     if (!backgroundMusic_) return;
     if (!clip) {
         engine::Log::Error("sound", "AudioClip is null");
@@ -186,4 +187,10 @@ void SoundsController::PlayMusicClip(const AudioClipPtr& clip, float volume, flo
     source.pitch = pitch;
     source.loop = loop;
     source.Play();
+    LogPlayed("music", sound, *clip);
+}
+
+// One line per sound started: what a run sounded like can be read back against its recording.
+void SoundsController::LogPlayed(const char* how, SoundType sound, const engine::AudioClip& clip) {
+    engine::Log::Info("sound", std::string(how) + " " + SoundTypeName(sound) + " (" + clip.name() + ")");
 }

@@ -58,8 +58,9 @@ public:
 
 private:
     void PlayEffect(SoundType sound);
-    void PlayEffect(const engine::AudioClipPtr& clip, float volume, float pitch);
-    void PlayMusicClip(const engine::AudioClipPtr& clip, float volume, float pitch, bool loop);
+    void PlayEffect(SoundType sound, const engine::AudioClipPtr& clip, float volume, float pitch);
+    void PlayMusicClip(SoundType sound, const engine::AudioClipPtr& clip, float volume, float pitch, bool loop);
+    static void LogPlayed(const char* how, SoundType sound, const engine::AudioClip& clip);
     engine::AudioSource& TakeSource();
     engine::AudioSource& MusicSource();
     engine::Routine ReturnToPool(engine::Ref<engine::AudioSource> source, double afterSeconds);

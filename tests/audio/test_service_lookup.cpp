@@ -48,7 +48,8 @@ TEST_P(Lookup, AMissingServiceIsSearchedForOnceUntilAnotherSceneLoads) {
     EXPECT_EQ(s.searches() - before, 1u);
 
     LoadScene("Empty", "");
-    for (int i = 0; i < 10; ++i) s.call();
+    for (int i = 0; i < 10; ++i)
+        s.call();
     EXPECT_EQ(s.searches() - before, 2u) << "a loaded scene may bring the service";
 
     LoadScene("Services", std::string(R"({"id": "s", "components": [{"type": ")") + s.type + R"("}]})");
