@@ -173,7 +173,13 @@ void BicycleController::Start() {
         handleOgLocalPos = handle->localPosition();
         handleOgLocalRot = handle->localRotation();
     }
-    if (bikeAudio) bikeAudio->volume = static_cast<float>(GlobalPrefs::Sound());
+    if (bikeAudio) {
+        bikeAudio->volume = static_cast<float>(GlobalPrefs::Sound());
+        // The ride sound starts with the first pedal stroke. A source that came set to the ground clip would
+        // otherwise wait for the first jump to change clips, and a crash before any ramp would be silent.
+        bikeAudio->clip = groundSound;
+        bikeAudio->Play();
+    }
     maxSpeed = RemoteConfig::max_speed;
     acceleration = RemoteConfig::acceleration;
     gravityFactor = RemoteConfig::gravity;
