@@ -14,7 +14,7 @@ template <class J> bool Read(const std::string& path, J& doc, std::string& error
     }
     try {
         doc = J::parse(text);
-    } catch (const typename J::parse_error& e) {
+    } catch (const typename J::exception& e) { // parse_error, and out_of_range for numbers like 1e999
         error = path + ": malformed JSON: " + e.what();
         return false;
     }
