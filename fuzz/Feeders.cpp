@@ -278,11 +278,13 @@ void WriteOddStore(const std::string& path, std::string_view input) {
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?, ?, ?)", -1, &insert, nullptr);
     for (auto& f : Rows(input, 4)) {
+        const size_t given = f.size(); // missing kind and value are NULL
         f.resize(4);
         for (int i = 0; i < 2; ++i)
             sqlite3_bind_text(insert, i + 1, f[i].data(), static_cast<int>(f[i].size()), SQLITE_TRANSIENT);
+        if (given < 2) sqlite3_bind_null(insert, 2);
         const std::string& v = f[2];
-        switch (f[3].empty() ? 't' : f[3][0]) {
+        switch (given < 3 ? 'n' : f[3].empty() ? 't' : f[3][0]) {
         case 'i': sqlite3_bind_int64(insert, 3, std::strtoll(v.c_str(), nullptr, 10)); break;
         case 'r': sqlite3_bind_double(insert, 3, std::strtod(v.c_str(), nullptr)); break;
         case 'b': sqlite3_bind_blob(insert, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); break;
