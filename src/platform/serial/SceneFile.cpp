@@ -738,6 +738,8 @@ bool PrefabExists(const std::string& name) {
     return LoadPrefab(name, err) != nullptr;
 }
 
+void UnloadPrefabs() { PrefabCache().clear(); }
+
 // ---- instantiation -------------------------------------------------------------------------
 
 namespace {
