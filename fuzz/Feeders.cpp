@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -237,13 +237,11 @@ void FeedStoredEventRows(const uint8_t* data, size_t size) {
     if (uploaded == 0) return; // nothing the uploader would pick up
 
     std::mutex mutex;
-    std::condition_variable cv;
     std::optional<std::string> body;
     engine::EventUploader uploader(engine::EventStore::Instance(),
                                    [&](const std::string&, const std::string& b, double, std::stop_token) {
                                        std::lock_guard lock(mutex);
                                        if (!body) body = b;
-                                       cv.notify_all();
                                        return 200;
                                    });
     engine::EventUploader::Options options;
@@ -251,17 +249,25 @@ void FeedStoredEventRows(const uint8_t* data, size_t size) {
     options.services = kUploaded;
     options.batchSize = 200;
     uploader.Start(options);
-    {
-        std::unique_lock lock(mutex);
-        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return body.has_value(); }))
-            Broken("stored events of an uploaded service were never sent");
-    }
+    // A round posts the first batch's encodable rows in one body and marks the rest refused
+    // (a batch of only refused rows posts nothing).
+    const size_t expected = std::min<size_t>(uploaded, options.batchSize);
+    auto carried = [&]() -> size_t {
+        std::lock_guard lock(mutex);
+        if (!body) return 0;
+        auto sent = nlohmann::json::parse(*body, nullptr, false);
+        if (!sent.is_array()) Broken("the upload body is not a JSON array");
+        return sent.size();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (carried() + uploader.refused() < expected && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     uploader.Stop();
-
-    auto sent = nlohmann::json::parse(*body, nullptr, false);
-    if (!sent.is_array()) Broken("the upload body is not a JSON array");
-    if (sent.size() != std::min<size_t>(uploaded, options.batchSize))
-        Broken("the upload carried " + std::to_string(sent.size()) + " of " + std::to_string(uploaded) + " events");
+    const size_t total = carried() + uploader.refused();
+    // Past one batch, later batches may refuse more rows; within one, the count is exact.
+    if (uploaded <= options.batchSize ? total != expected : total < expected)
+        Broken("the upload carried " + std::to_string(carried()) + " and refused " +
+               std::to_string(uploader.refused()) + " of " + std::to_string(uploaded) + " events");
 }
 
 namespace {
