@@ -220,6 +220,7 @@ void LevelController::UnloadAllScenesExcept(const std::string& sceneName) {
 
 bool LevelController::CheckIfNextLevelIsBoss() {
     if (GlobalPrefs::LevelNo() + 1 != GlobalPrefs::BossLevelInterval() || GlobalPrefs::IsBonusLevel()) return false;
+    Log::Info(kTag, "boss prompt: '" + BossScene() + "' loads beside '" + LevelScene(CurrentLevel()) + "'");
     StartRoutine(LoadBossScene(BossScene(), true));
     return asyncLoad != nullptr; // the routine has run up to its first wait
 }
