@@ -147,7 +147,7 @@ void Game::OpenDisplay() {
 
 void Game::StartAutoplay() {
     // One bot for the whole run, as one player: it rides every level that loads and answers every prompt
-    // (a bot per level scene also woke up inside the boss prompt's preview).
+    // (a bot per level scene would also wake up inside the boss prompt's preview).
     RidingBot::Attach(options_.seed);
 }
 

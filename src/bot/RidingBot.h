@@ -17,12 +17,12 @@ public:
     enum class Phase { Searching, Waiting, Riding, Answering, Finished };
     enum class Answer { None, Accepted, Declined };
 
-    float startDelay = 0.6f; // real seconds between a ready level and the first touch
-    float nextDelay = 2.5f;  // real seconds after a completion before Next
-    float retryDelay = 1.5f; // real seconds after a failure before Retry
-    float lookAhead = 10;    // units ahead on the centre-line the bot aims at
-    float steerGain = 0.07f; // joystick deflection per degree of heading error
-    float laneWidth = 3.2f;  // sideways step when dodging an obstacle
+    float startDelay = 0.6f;  // real seconds between a ready level and the first touch
+    float nextDelay = 2.5f;   // real seconds after a completion before Next
+    float retryDelay = 1.5f;  // real seconds after a failure before Retry
+    float lookAhead = 10;     // units ahead on the centre-line the bot aims at
+    float steerGain = 0.07f;  // joystick deflection per degree of heading error
+    float laneWidth = 3.2f;   // sideways step when dodging an obstacle
     float answerDelay = 1.5f; // real seconds the bot looks at a prompt or an offer before it answers
     float bossAcceptChance = 0.5f;
     float bonusAcceptChance = 0.5f;
