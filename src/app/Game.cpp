@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics/AnalyticsBackend.h"
-#include "flow/Level.h"
+#include "bot/RidingBot.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/CameraCollider.h"
 #include "platform/physics/Physics.h"
@@ -26,7 +26,6 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/serial/JsonFile.h"
-#include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
 
@@ -172,22 +171,9 @@ void Game::OpenDisplay() {
 }
 
 void Game::StartAutoplay() {
-    if (!engine::ComponentRegistry::Instance().Has("RidingBot")) {
-        Log::Warning("app", "--autoplay: no riding bot in this build");
-        return;
-    }
-    // Every level scene that loads gets a bot that rides it as a player would.
-    world_->scenes().AddSceneLoaded([](engine::Scene& scene, engine::LoadSceneMode) {
-        bool isLevel = false;
-        for (engine::GameObject* root : scene.rootObjects()) {
-            std::vector<Level*> levels;
-            root->GetComponentsInChildren(levels, true);
-            isLevel = isLevel || !levels.empty();
-        }
-        if (!isLevel) return;
-        auto& bot = engine::GameObject::Create("RidingBot", &scene);
-        bot.AddComponent(engine::ComponentRegistry::Instance().Create("RidingBot"));
-    });
+    // One bot for the whole run, as one player: it rides every level that loads and answers every prompt
+    // (a bot per level scene would also wake up inside the boss prompt's preview).
+    RidingBot::Attach(options_.seed);
 }
 
 void Game::TakeScreenshotIfDue(bool atExit) {
