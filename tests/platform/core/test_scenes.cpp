@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/core/World.h"
 
@@ -77,6 +78,24 @@ TEST_F(Scenes, SingleLoadReplacesScenesButKeepsDontDestroyOnLoad) {
     EXPECT_EQ(sm.GetActiveScene()->name(), "B");
     EXPECT_TRUE(keeper.IsAlive());
     EXPECT_FALSE(world.Find("ARoot"));
+}
+
+TEST_F(Scenes, AKeptObjectsTreeIsOneRootOfTheKeptSceneAndLeavesItsOwn) {
+    auto& sm = world.scenes();
+    Scene* a = sm.LoadScene("A");
+    GameObject& keeper = GameObject::Create("Keeper");
+    GameObject& part = GameObject::Create("Part");
+    part.transform().SetParent(&keeper.transform(), false);
+    sm.DontDestroyOnLoad(part); // a child keeps its whole tree
+    sm.DontDestroyOnLoad(keeper);
+    Scene* kept = sm.dontDestroyScene();
+    EXPECT_EQ(kept->rootObjects(), std::vector<GameObject*>{&keeper});
+    EXPECT_EQ(part.scene(), kept);
+    ASSERT_EQ(a->rootCount(), 1);
+    EXPECT_EQ(a->rootObjects().front()->name(), "ARoot");
+    sm.LoadScene("B");
+    EXPECT_EQ(kept->rootObjects(), std::vector<GameObject*>{&keeper});
+    EXPECT_TRUE(part.IsAlive());
 }
 
 TEST_F(Scenes, UnknownOrBrokenScenesAreRefusedAndLeaveNothing) {
