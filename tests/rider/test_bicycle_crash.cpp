@@ -128,10 +128,10 @@ TEST_P(SecondContact, ADifferentWallOrObstacleWithinTheCooldownRegistersAtOnce) 
     Frames(3);
     ASSERT_EQ(c.collisionObj.Get(), &first);
     first.transform().SetPosition({100, 1, 5}); // left behind a tenth of a second into its cooldown
-    GameObject& second = Box("Second", {-0.75f, 1, 5}, {0.6f, 4, 20}, k.tag, k.layer);
+    Box("Second", {-0.75f, 1, 5}, {0.6f, 4, 20}, k.tag, k.layer);
     Frames(3);
-    EXPECT_EQ(c.collisionObj.Get(), &second);
-    EXPECT_EQ(c.collisionHit.collider, second.GetComponent<BoxCollider>());
+    EXPECT_EQ(c.collisionObj ? c.collisionObj->name() : "nothing", "Second");
+    EXPECT_EQ(c.collisionHit.collider ? c.collisionHit.collider->gameObject().name() : "nothing", "Second");
     EXPECT_EQ(c.isInCollisionWithObstacle, std::string(k.tag) == "Obstacle");
 }
 
