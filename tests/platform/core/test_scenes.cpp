@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -24,6 +25,13 @@ public:
         return true;
     }
 };
+
+std::vector<std::string> RootNames(const Scene& scene) {
+    std::vector<std::string> names;
+    for (GameObject* root : scene.rootObjects())
+        names.push_back(root->name());
+    return names;
+}
 
 class Scenes : public ::testing::Test {
 protected:
@@ -81,6 +89,7 @@ TEST_F(Scenes, SingleLoadReplacesScenesButKeepsDontDestroyOnLoad) {
 }
 
 TEST_F(Scenes, AKeptObjectsTreeIsOneRootOfTheKeptSceneAndLeavesItsOwn) {
+    using Names = std::vector<std::string>;
     auto& sm = world.scenes();
     Scene* a = sm.LoadScene("A");
     GameObject& keeper = GameObject::Create("Keeper");
@@ -89,12 +98,11 @@ TEST_F(Scenes, AKeptObjectsTreeIsOneRootOfTheKeptSceneAndLeavesItsOwn) {
     sm.DontDestroyOnLoad(part); // a child keeps its whole tree
     sm.DontDestroyOnLoad(keeper);
     Scene* kept = sm.dontDestroyScene();
-    EXPECT_EQ(kept->rootObjects(), std::vector<GameObject*>{&keeper});
+    EXPECT_EQ(RootNames(*kept), Names{"Keeper"});
     EXPECT_EQ(part.scene(), kept);
-    ASSERT_EQ(a->rootCount(), 1);
-    EXPECT_EQ(a->rootObjects().front()->name(), "ARoot");
+    EXPECT_EQ(RootNames(*a), Names{"ARoot"});
     sm.LoadScene("B");
-    EXPECT_EQ(kept->rootObjects(), std::vector<GameObject*>{&keeper});
+    EXPECT_EQ(RootNames(*kept), Names{"Keeper"});
     EXPECT_TRUE(part.IsAlive());
 }
 
