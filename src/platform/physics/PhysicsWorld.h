@@ -65,6 +65,8 @@ public:
     int bodyCount() const;
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
     int touchingPairCount() const { return static_cast<int>(pairs_.size()); }
+    // Times a body's collision filtering was refreshed (a layer or the layer table changed).
+    long long filterRefreshCount() const { return backend_->filterRefreshCount(); }
 
     // Plumbing for the components of this module.
     void Register(Collider& c);
