@@ -186,7 +186,8 @@ private:
     std::vector<int> freeIds_;
     std::vector<MergedGroup> groups_;
     bool structureDirty_ = false;
-    bool ownersDirty_ = false;
+    bool ownersDirty_ = false;             // a body left: every collider's owner is looked up again
+    std::vector<Rigidbody*> newOwners_;    // bodies registered since the last flush
 
     std::vector<Pair> pairs_; // touching after the last step, by key
     std::vector<PendingExit> pendingExits_;
