@@ -40,13 +40,19 @@ bool MakeLevel(const author::TrackDescription& track, int riders, const std::str
 }
 
 struct Timing {
-    double ms = 0;        // median of the runs
-    long long refreshes = 0; // layer-table refreshes of one load
+    double loadMs = 0;       // medians of the runs
+    double frameMs = 0;      // the first frame after the load, which builds what the load left to the step
+    long long refreshes = 0; // collision-filter refreshes of the load and that frame
     int bodies = 0;
 };
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 Timing TimeLoads(const std::string& path) {
-    std::vector<double> runs;
+    std::vector<double> loads, frames;
     Timing t;
     for (int i = 0; i < kRuns; ++i) {
         engine::World world;
@@ -54,17 +60,20 @@ Timing TimeLoads(const std::string& path) {
         const long long before = physics.filterRefreshCount();
         auto start = std::chrono::steady_clock::now();
         engine::Scene* scene = engine::SceneFile::Load(path);
-        auto end = std::chrono::steady_clock::now();
+        auto loaded = std::chrono::steady_clock::now();
         if (!scene) {
             std::fprintf(stderr, "bench_load: %s did not load\n", path.c_str());
             std::exit(1);
         }
-        runs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        world.Frame(1.0 / 60.0);
+        auto framed = std::chrono::steady_clock::now();
+        loads.push_back(std::chrono::duration<double, std::milli>(loaded - start).count());
+        frames.push_back(std::chrono::duration<double, std::milli>(framed - loaded).count());
         t.refreshes = physics.filterRefreshCount() - before;
         t.bodies = physics.bodyCount();
     }
-    std::sort(runs.begin(), runs.end());
-    t.ms = runs[runs.size() / 2];
+    t.loadMs = Median(loads);
+    t.frameMs = Median(frames);
     return t;
 }
 
@@ -100,16 +109,17 @@ int main(int argc, char** argv) {
         levels.emplace_back(riders, out);
     }
 
-    std::printf("%s, median of %d loads each\n", track.name.c_str(), kRuns);
-    std::printf("%8s %10s %14s %10s %14s\n", "riders", "ms/load", "ms/rider", "bodies", "filter passes");
-    double base = 0;
+    std::printf("%s, median of %d loads each (ms/rider: over the load without riders)\n", track.name.c_str(), kRuns);
+    std::printf("%8s %10s %10s %14s %8s %18s\n", "riders", "ms/load", "ms/rider", "ms 1st frame", "bodies",
+                "filter refreshes");
+    double base = -1;
     for (auto& [riders, path] : levels) {
         Timing t = TimeLoads(path);
-        if (riders == 0) base = t.ms;
-        if (riders == 0)
-            std::printf("%8d %10.1f %14s %10d %14lld\n", riders, t.ms, "-", t.bodies, t.refreshes);
-        else
-            std::printf("%8d %10.1f %14.2f %10d %14lld\n", riders, t.ms, (t.ms - base) / riders, t.bodies, t.refreshes);
+        if (riders == 0) base = t.loadMs;
+        char perRider[32] = "-";
+        if (riders > 0 && base >= 0) std::snprintf(perRider, sizeof perRider, "%.2f", (t.loadMs - base) / riders);
+        std::printf("%8d %10.1f %10s %14.1f %8d %18lld\n", riders, t.loadMs, perRider, t.frameMs, t.bodies,
+                    t.refreshes);
     }
     fs::remove_all(dir);
     return 0;
