@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/spline/SplineFollower.h"
@@ -70,6 +71,21 @@ TEST_F(Riders, TemplateRiderWaitsForTheStartThenRidesOnTheGround) {
     // Settled on the ground under its own gravity, kept under its follower.
     EXPECT_NEAR(r.npc->transform().position().y, 0, 0.1f);
     EXPECT_NEAR(r.npc->transform().localPosition().z, 0, 1e-3f);
+}
+
+TEST_F(Riders, EachRiderAddedLeavesTheOtherBodiesFiltersAlone) {
+    Ground();
+    SplinePath& path = StraightPath(300);
+    PlayerBox({0, 0.5f, 1});
+    Frames(1);
+    auto& physics = PhysicsWorld::Get();
+    const long long before = physics.filterRefreshCount();
+    for (int i = 0; i < 24; ++i) {
+        PlaceRider(path, 0.05f + 0.03f * static_cast<float>(i));
+        Frames(1);
+    }
+    // Every rider sets the same layer pairs as it wakes; that may not refresh every body again.
+    EXPECT_LE(physics.filterRefreshCount() - before, physics.bodyCount());
 }
 
 TEST_F(Riders, PlayerKnocksARiderDownAndItsBicycleKnocksDownAnotherWithoutAHit) {
