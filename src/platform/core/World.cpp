@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -168,9 +169,10 @@ GameObject& World::CreateObject(const std::string& name, Scene* scene, bool cons
 void World::FinishConstruction(const std::vector<GameObject*>& created) {
     for (GameObject* o : created) o->constructing_ = false;
     // Parents before children, in creation order; ActivateTree walks each root's subtree.
+    const std::unordered_set<const GameObject*> isNew(created.begin(), created.end());
     for (GameObject* o : created) {
         Transform* p = o->transform().parent();
-        bool parentIsNew = p && std::find(created.begin(), created.end(), &p->gameObject()) != created.end();
+        bool parentIsNew = p && isNew.count(&p->gameObject());
         if (parentIsNew) continue;
         bool parentActive = !p || p->gameObject().activeInHierarchy_;
         if (o->IsAlive()) ActivateTree(*o, parentActive);
