@@ -1,8 +1,6 @@
 // ProgressBar: progress as the shrinking straight distance to the finish volume.
 #include "race/ProgressBar.h"
 
-#include <algorithm>
-
 #include "flow/EventManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -12,9 +10,9 @@
 #include "race/WaypointsManager.h"
 #include "rider/FinishLine.h"
 
-namespace {
-float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+using engine::math::Clamp01;
 
+namespace {
 float DistanceToFinish(const engine::Vector3& p) {
     engine::Collider* finish = FinishLine::Collider();
     return finish ? glm::length(p - finish->ClosestPoint(p)) : 0.0f;

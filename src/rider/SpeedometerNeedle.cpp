@@ -1,8 +1,6 @@
 // SpeedometerNeedle: the needle follows the bicycle's speed fraction.
 #include "rider/SpeedometerNeedle.h"
 
-#include <algorithm>
-
 #include "flow/EventManager.h"
 #include "platform/core/Transform.h"
 #include "platform/serial/FieldVisitor.h"
@@ -30,6 +28,5 @@ void SpeedometerNeedle::OnDisable() {
 void SpeedometerNeedle::SetNeedleRotation(float percentage) {
     // A report can come before this needle's first frame; the rest pose is taken then.
     TakeRestPose();
-    float t = std::clamp(percentage, 0.0f, 1.0f);
-    transform().SetLocalEulerAngles(ogRot + (rotationLimit - ogRot) * t);
+    transform().SetLocalEulerAngles(math::Lerp(ogRot, rotationLimit, percentage));
 }
