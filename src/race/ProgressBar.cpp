@@ -25,18 +25,12 @@ void ProgressBar::Visit(engine::FieldVisitor& v) {
 }
 
 void ProgressBar::OnEnable() {
-    EventManager::OnLevelStarted.Subscribe(EventHandler<void()>(this, &ProgressBar::Initialize));
-    EventManager::OnToggleCurrentProgress.Subscribe(
-        EventHandler<void(engine::Vector3)>(this, &ProgressBar::CheckCurrentProgress));
-    EventManager::OnFinishLineReached.Subscribe(EventHandler<void()>(this, &ProgressBar::StopProgress));
+    subscriptions_.Add(EventManager::OnLevelStarted, {this, &ProgressBar::Initialize});
+    subscriptions_.Add(EventManager::OnToggleCurrentProgress, {this, &ProgressBar::CheckCurrentProgress});
+    subscriptions_.Add(EventManager::OnFinishLineReached, {this, &ProgressBar::StopProgress});
 }
 
-void ProgressBar::OnDisable() {
-    EventManager::OnLevelStarted.Unsubscribe(EventHandler<void()>(this, &ProgressBar::Initialize));
-    EventManager::OnToggleCurrentProgress.Unsubscribe(
-        EventHandler<void(engine::Vector3)>(this, &ProgressBar::CheckCurrentProgress));
-    EventManager::OnFinishLineReached.Unsubscribe(EventHandler<void()>(this, &ProgressBar::StopProgress));
-}
+void ProgressBar::OnDisable() { subscriptions_.Clear(); }
 
 void ProgressBar::Initialize() {
     hasSetMaxDistance = false;

@@ -18,12 +18,11 @@ void SpeedometerNeedle::TakeRestPose() {
 }
 
 void SpeedometerNeedle::OnEnable() {
-    EventManager::OnToggleCurrentSpeedPercentage.Subscribe({this, &SpeedometerNeedle::SetNeedleRotation});
+    speed_ =
+        ScopedSubscription(EventManager::OnToggleCurrentSpeedPercentage, {this, &SpeedometerNeedle::SetNeedleRotation});
 }
 
-void SpeedometerNeedle::OnDisable() {
-    EventManager::OnToggleCurrentSpeedPercentage.Unsubscribe({this, &SpeedometerNeedle::SetNeedleRotation});
-}
+void SpeedometerNeedle::OnDisable() { speed_.Reset(); }
 
 void SpeedometerNeedle::SetNeedleRotation(float percentage) {
     // A report can come before this needle's first frame; the rest pose is taken then.
