@@ -42,6 +42,7 @@ World::~World() {
         if (r->handle) r->handle.destroy();
     routines_.clear();
     objects_.clear();
+    systemOrder_.reset();
     systems_.clear();
     g_current = (saved == this) ? previous_ : saved;
 }
@@ -57,6 +58,10 @@ void World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system
     systems_.push_back(std::move(system));
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
+    auto order = std::make_shared<std::vector<EngineSystem*>>();
+    order->reserve(systems_.size());
+    for (auto& s : systems_) order->push_back(s.get());
+    systemOrder_ = std::move(order);
 }
 
 // ---- frame -------------------------------------------------------------------------------
@@ -106,11 +111,11 @@ void World::RunFixedSteps() {
 }
 
 template <class Hook> void World::ForEachSystem(Hook hook) {
-    // A hook may create the first instance of another system; it joins from the next phase.
-    EngineSystem* snapshot[32];
-    size_t n = std::min(systems_.size(), std::size(snapshot));
-    for (size_t i = 0; i < n; ++i) snapshot[i] = systems_[i].get();
-    for (size_t i = 0; i < n; ++i) hook(*snapshot[i]);
+    // A hook may create the first instance of another system; it joins from the next phase,
+    // as this pass holds on to the list it began with.
+    const auto order = systemOrder_;
+    if (!order) return;
+    for (EngineSystem* s : *order) hook(*s);
 }
 
 template <class Hook> void World::ForEachBehaviour(const char* name, Hook hook) {
