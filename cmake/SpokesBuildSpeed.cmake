@@ -12,6 +12,9 @@ set(SPOKES_UNITY_SKIP
   src/platform/core/Prefs.cpp               # kTag
   src/platform/services/EventUploader.cpp   # kTag
   src/platform/services/GameAnalytics.cpp   # g_initialized
+  src/platform/render/RenderSettings.cpp    # State, S()
+  src/audio/SoundsController.cpp            # g_instance
+  src/rider/StuntController.cpp             # gInstance
   src/audio/clips/SoundRecipes.cpp          # kTwoPi
   authoring/PlayerRig.cpp                   # Layer()
   tests/tools/test_vector_extensions.cpp    # ExpectNear()
