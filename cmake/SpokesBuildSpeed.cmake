@@ -21,8 +21,8 @@ set(SPOKES_UNITY_SKIP
   tests/platform/ui/test_pointer.cpp        # -Wsubobject-linkage on its fixture
 )
 
-# ccache when present; CCACHE_BASEDIR lets separate checkouts share hits. Compiles that use a
-# precompiled header are cached only with this sloppiness.
+# ccache when present. Compiles that use a precompiled header are cached only with this
+# sloppiness.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
@@ -31,16 +31,11 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
-# lld, else gold: both link the big debug test programs several times faster than ld.bfd.
+# lld when present links the big debug test programs about three times faster than ld.bfd.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld SPOKES_HAVE_LLD)
 if(SPOKES_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
-else()
-  check_linker_flag(CXX -fuse-ld=gold SPOKES_HAVE_GOLD)
-  if(SPOKES_HAVE_GOLD)
-    add_link_options(-fuse-ld=gold)
-  endif()
 endif()
 
 # Programs start without millions of load-time relocations (the sanitizers' data is full of
