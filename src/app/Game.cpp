@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics/AnalyticsBackend.h"
-#include "flow/Level.h"
+#include "bot/RidingBot.h"
 #include "flow/LevelController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/CameraCollider.h"
@@ -31,7 +31,6 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/serial/JsonFile.h"
-#include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
 
@@ -42,8 +41,19 @@ using engine::Log;
 
 namespace {
 
-volatile std::sig_atomic_t g_signalled = 0;
-void OnSignal(int) { g_signalled = 1; }
+void OnQuitSignal(int signal) { engine::Application::QuitFromSignal(signal); }
+
+// SIGINT and SIGTERM ask the run to end: the loop stops, a load stops between objects, and the
+// stores are closed as after any quit. A second one ends the process at once, should the
+// first not be heard.
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 
@@ -280,22 +290,9 @@ void Game::QuitOnEscape() {
 }
 
 void Game::StartAutoplay() {
-    if (!engine::ComponentRegistry::Instance().Has("RidingBot")) {
-        Log::Warning("app", "--autoplay: no riding bot in this build");
-        return;
-    }
-    // Every level scene that loads gets a bot that rides it as a player would.
-    world_->scenes().AddSceneLoaded([](engine::Scene& scene, engine::LoadSceneMode) {
-        bool isLevel = false;
-        for (engine::GameObject* root : scene.rootObjects()) {
-            std::vector<Level*> levels;
-            root->GetComponentsInChildren(levels, true);
-            isLevel = isLevel || !levels.empty();
-        }
-        if (!isLevel) return;
-        auto& bot = engine::GameObject::Create("RidingBot", &scene);
-        bot.AddComponent(engine::ComponentRegistry::Instance().Create("RidingBot"));
-    });
+    // One bot for the whole run, as one player: it rides every level that loads and answers every prompt
+    // (a bot per level scene would also wake up inside the boss prompt's preview).
+    RidingBot::Attach(options_.seed);
 }
 
 void Game::TakeScreenshotIfDue(bool atExit) {
@@ -333,18 +330,28 @@ bool Game::LoadFirstScene(std::string& error) {
 }
 
 int Game::Run() {
+    // Before anything loads, so a signal during the first load is heard too (and SDL, which
+    // installs its own handlers only where none are set, leaves these alone).
+    InstallQuitSignals();
     std::string error;
     if (!Setup(error)) {
-        Log::Error("app", error);
-        exitReason_ = "setup failed";
-        WriteReport();
-        return 1;
+        if (!engine::Application::QuitRequested()) {
+            Log::Error("app", error);
+            exitReason_ = "setup failed";
+            WriteReport();
+            return 1;
+        }
+        // Asked to quit while setting up (the first load stops for it): an ordinary end.
+        exitReason_ = engine::Application::QuitReason();
+    } else {
+        Log::Info("app", DescribeRunEnd(options_));
+        if (options_.headless) RunHeadless();
+        else RunDesktop();
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    Log::Info("app", DescribeRunEnd(options_));
-    if (options_.headless) RunHeadless();
-    else RunDesktop();
+    if (!world_) {
+        WriteReport();
+        return 0;
+    }
     TakeScreenshotIfDue(true);
     world_->BroadcastQuit();
     engine::Application::NotifyQuit();
@@ -362,7 +369,6 @@ void Game::Frame(double realDelta) {
 }
 
 bool Game::ShouldStop() {
-    if (g_signalled) return exitReason_ = "signal", true;
     if (engine::Application::QuitRequested()) return exitReason_ = engine::Application::QuitReason(), true;
     if (options_.seconds > 0 && realSeconds_ + 1e-9 >= options_.seconds) return exitReason_ = "seconds", true;
     if (options_.levels > 0 && recorder_.levelsCompleted() >= options_.levels) return exitReason_ = "levels", true;

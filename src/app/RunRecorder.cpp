@@ -12,9 +12,11 @@ namespace spokes {
 using Keldrin::Tools::GlobalPrefs;
 
 RunRecorder::RunRecorder() {
-    EventManager::OnLevelLoaded.Subscribe({this, &RunRecorder::OnLoaded});
-    EventManager::OnBossLevelLoaded.Subscribe({this, &RunRecorder::OnLoaded});
-    EventManager::OnBonusLevelLoaded.Subscribe({this, &RunRecorder::OnLoaded});
+    EventManager::OnLevelLoaded.Subscribe({this, &RunRecorder::OnNormalLoaded});
+    EventManager::OnBossLevelLoaded.Subscribe({this, &RunRecorder::OnBossLoaded});
+    EventManager::OnBonusLevelLoaded.Subscribe({this, &RunRecorder::OnBonusLoaded});
+    EventManager::OnClickPlayBossLevel.Subscribe({this, &RunRecorder::OnBossAccepted});
+    EventManager::OnClickHideBossLevelPrompt.Subscribe({this, &RunRecorder::OnBossDeclined});
     EventManager::OnLevelStarted.Subscribe({this, &RunRecorder::OnStarted});
     EventManager::OnLevelComplete.Subscribe({this, &RunRecorder::OnComplete});
     EventManager::OnLevelFailed.Subscribe({this, &RunRecorder::OnFailed});
@@ -24,9 +26,11 @@ RunRecorder::RunRecorder() {
 }
 
 RunRecorder::~RunRecorder() {
-    EventManager::OnLevelLoaded.Unsubscribe({this, &RunRecorder::OnLoaded});
-    EventManager::OnBossLevelLoaded.Unsubscribe({this, &RunRecorder::OnLoaded});
-    EventManager::OnBonusLevelLoaded.Unsubscribe({this, &RunRecorder::OnLoaded});
+    EventManager::OnLevelLoaded.Unsubscribe({this, &RunRecorder::OnNormalLoaded});
+    EventManager::OnBossLevelLoaded.Unsubscribe({this, &RunRecorder::OnBossLoaded});
+    EventManager::OnBonusLevelLoaded.Unsubscribe({this, &RunRecorder::OnBonusLoaded});
+    EventManager::OnClickPlayBossLevel.Unsubscribe({this, &RunRecorder::OnBossAccepted});
+    EventManager::OnClickHideBossLevelPrompt.Unsubscribe({this, &RunRecorder::OnBossDeclined});
     EventManager::OnLevelStarted.Unsubscribe({this, &RunRecorder::OnStarted});
     EventManager::OnLevelComplete.Unsubscribe({this, &RunRecorder::OnComplete});
     EventManager::OnLevelFailed.Unsubscribe({this, &RunRecorder::OnFailed});
@@ -35,10 +39,14 @@ RunRecorder::~RunRecorder() {
     EventManager::OnToggleCurrentPosition.Unsubscribe({this, &RunRecorder::OnPlace});
 }
 
-void RunRecorder::OnLoaded() {
+void RunRecorder::OnLoaded(const char* kind) {
     LevelRun run;
-    auto* scene = engine::World::Current().scenes().GetActiveScene();
+    auto& scenes = engine::World::Current().scenes();
+    auto* scene = scenes.GetActiveScene();
     run.scene = scene ? scene->name() : "";
+    run.kind = kind;
+    for (int i = 0; i < scenes.sceneCount(); ++i) run.loaded.push_back(scenes.GetSceneAt(i)->name());
+    run.loadedAt = engine::Time::unscaledTime();
     run.levelNumber = Keldrin::Tools::PlusOne(GlobalPrefs::LevelNo());
     // A retry of the same level keeps counting into the same line.
     if (auto* cur = Current(); cur && cur->outcome == "failed" && cur->scene == run.scene) {
@@ -48,6 +56,13 @@ void RunRecorder::OnLoaded() {
     }
     levels_.push_back(run);
     startedAt_ = -1;
+}
+
+void RunRecorder::OnBossAccepted() {
+    if (auto* cur = Current()) cur->bossPrompt = "accepted";
+}
+void RunRecorder::OnBossDeclined() {
+    if (auto* cur = Current()) cur->bossPrompt = "declined";
 }
 
 void RunRecorder::OnStarted() { startedAt_ = engine::Time::time(); }
@@ -85,17 +100,23 @@ void RunRecorder::OnPlace(int place) {
 
 nlohmann::json RunRecorder::ToJson() const {
     nlohmann::json a = nlohmann::json::array();
-    for (auto& l : levels_)
-        a.push_back({{"scene", l.scene},
-                     {"level", l.levelNumber},
-                     {"outcome", l.outcome},
-                     {"seconds", l.seconds},
-                     {"stunts", l.stunts},
-                     {"multiplier", l.multiplier},
-                     {"place", l.place},
-                     {"knock_downs", l.knockDowns},
-                     {"field_size", l.fieldSize},
-                     {"fails", l.fails}});
+    for (auto& l : levels_) {
+        nlohmann::json line = {{"scene", l.scene},
+                               {"kind", l.kind},
+                               {"loaded_scenes", l.loaded},
+                               {"loaded_at", l.loadedAt},
+                               {"level", l.levelNumber},
+                               {"outcome", l.outcome},
+                               {"seconds", l.seconds},
+                               {"stunts", l.stunts},
+                               {"multiplier", l.multiplier},
+                               {"place", l.place},
+                               {"knock_downs", l.knockDowns},
+                               {"field_size", l.fieldSize},
+                               {"fails", l.fails}};
+        if (!l.bossPrompt.empty()) line["boss_prompt"] = l.bossPrompt;
+        a.push_back(line);
+    }
     return a;
 }
 

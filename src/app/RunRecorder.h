@@ -12,7 +12,11 @@ class RunRecorder {
 public:
     struct LevelRun {
         std::string scene;
-        int levelNumber = 0; // LevelNo + 1 when it loaded
+        std::string kind = "normal";     // "normal" | "boss" | "bonus"
+        std::vector<std::string> loaded; // every scene loaded once this one was ready
+        double loadedAt = 0;             // real seconds into the run
+        std::string bossPrompt;          // "accepted" | "declined" when the boss prompt followed this level
+        int levelNumber = 0;             // LevelNo + 1 when it loaded
         std::string outcome = "unfinished"; // "finished" | "failed" | "unfinished"
         double seconds = 0;                 // game seconds from the first touch
         int stunts = 0;
@@ -33,7 +37,12 @@ public:
     nlohmann::json ToJson() const;
 
 private:
-    void OnLoaded();
+    void OnLoaded(const char* kind);
+    void OnNormalLoaded() { OnLoaded("normal"); }
+    void OnBossLoaded() { OnLoaded("boss"); }
+    void OnBonusLoaded() { OnLoaded("bonus"); }
+    void OnBossAccepted();
+    void OnBossDeclined();
     void OnStarted();
     void OnComplete(bool);
     void OnFailed();

@@ -2,28 +2,23 @@
 #include "audio/HapticsController.h"
 
 #include "audio/HapticImpact.h"
+#include "audio/ServiceLookup.h"
 #include "platform/core/Time.h"
-#include "platform/core/World.h"
 #include "platform/serial/FieldVisitor.h"
 
 bool HapticsController::canVibrate = false;
 
 namespace {
-engine::Ref<HapticsController> g_instance;
+ServiceLookup<HapticsController> g_lookup;
 }
 
-HapticsController* HapticsController::_hapticController() {
-    if (HapticsController* c = g_instance.Get()) return c;
-    engine::World* world = engine::World::CurrentOrNull();
-    if (!world) return nullptr;
-    g_instance.Reset(world->FindObjectOfType<HapticsController>());
-    return g_instance.Get();
-}
+HapticsController* HapticsController::_hapticController() { return g_lookup.Get(); }
+unsigned HapticsController::lookupSearches() { return g_lookup.searches(); }
 
 void HapticsController::Visit(engine::FieldVisitor& v) { v("hapticsDelay", hapticsDelay); }
 
 void HapticsController::Awake() {
-    g_instance.Reset(this);
+    g_lookup.Register(*this);
     canVibrate = false; // closed until this controller's first frame has counted
 }
 
@@ -34,9 +29,7 @@ void HapticsController::Update() {
     canVibrate = hapticsTimer >= hapticsDelay;
 }
 
-void HapticsController::OnDestroy() {
-    if (g_instance.Get() == this) g_instance.Reset();
-}
+void HapticsController::OnDestroy() { g_lookup.Forget(*this); }
 
 template <class Play> void HapticsController::Throttled(Play play) {
     HapticsController* c = _hapticController();

@@ -16,6 +16,8 @@ public:
     static void LowHapticImpact();
     // The registered controller, else the first one in the loaded scenes (then remembered).
     static HapticsController* _hapticController();
+    // How often the loaded scenes were searched for a controller: once, not on every call, while there is none.
+    static unsigned lookupSearches();
 
     void Visit(engine::FieldVisitor& v) override;
     void Awake() override;

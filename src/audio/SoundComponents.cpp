@@ -3,6 +3,8 @@
 
 #include "audio/Ambiance.h"
 #include "audio/HapticsController.h"
+#include "audio/LevelEndSounds.h"
+#include "audio/PlayMusicOnStart.h"
 #include "audio/PlayRandomClip.h"
 #include "audio/PlaySfx.h"
 #include "audio/PlaySfxOnClick.h"
@@ -39,6 +41,8 @@ void RegisterSoundComponents(engine::ComponentRegistry& registry) {
     registry.Register<PlayRandomClip>();
     registry.Register<HapticsController>();
     registry.Register<SoundAudition>();
+    registry.Register<PlayMusicOnStart>();
+    registry.Register<LevelEndSounds>();
 
     Action<SoundsController>("PlayMusic", &SoundsController::PlayMusic);
     Action<SoundsController>("StopMusic", &SoundsController::StopMusic);

@@ -1,9 +1,9 @@
 // SoundsController: the sound table lookups, the one-shot pool, the music source and its fade.
 #include "audio/SoundsController.h"
 
+#include "audio/ServiceLookup.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenSystem.h"
 
@@ -15,7 +15,7 @@ using Keldrin::Tools::GlobalPrefs;
 namespace {
 
 bool g_soundEffects = true;
-Ref<SoundsController> g_instance;
+ServiceLookup<SoundsController> g_lookup;
 
 constexpr float kFreshSourceVolume = 0.5f;
 constexpr double kReturnSlack = 0.5; // seconds a source rests after its clip before it is reused
@@ -26,13 +26,8 @@ const void* FadeKey(const AudioSource& source) { return static_cast<const engine
 
 // ---- static entry points ----------------------------------------------------------------------
 
-SoundsController* SoundsController::_soundController() {
-    if (SoundsController* c = g_instance.Get()) return c;
-    engine::World* world = engine::World::CurrentOrNull();
-    if (!world) return nullptr;
-    g_instance.Reset(world->FindObjectOfType<SoundsController>());
-    return g_instance.Get();
-}
+SoundsController* SoundsController::_soundController() { return g_lookup.Get(); }
+unsigned SoundsController::lookupSearches() { return g_lookup.searches(); }
 
 bool SoundsController::SoundEffects() { return g_soundEffects; }
 void SoundsController::SetSoundEffects(bool state) { g_soundEffects = state; }
@@ -48,7 +43,7 @@ void SoundsController::PlayMultiSound(SoundType sound) {
     SoundsController* c = _soundController();
     if (!c) return;
     const SoundsData* data = c->_soundsData.get();
-    c->PlayEffect(data ? data->VariantClip(sound) : nullptr, data ? data->Volume(sound) : 1.0f,
+    c->PlayEffect(sound, data ? data->VariantClip(sound) : nullptr, data ? data->Volume(sound) : 1.0f,
                   data ? data->Pitch(sound) : 1.0f);
 }
 
@@ -60,7 +55,7 @@ void SoundsController::PlayMusicSound(SoundType sound) {
     SoundsController* c = _soundController();
     if (!c) return;
     const SoundsData* data = c->_soundsData.get();
-    c->PlayMusicClip(data ? data->Clip(sound) : nullptr, data ? data->Volume(sound) : 1.0f, 1.0f, true);
+    c->PlayMusicClip(sound, data ? data->Clip(sound) : nullptr, data ? data->Volume(sound) : 1.0f, 1.0f, true);
 }
 
 void SoundsController::StopMusicSound(float fadeOutDuration) {
@@ -98,15 +93,13 @@ void SoundsController::SetGameSoundState(bool state) {
 void SoundsController::Visit(engine::FieldVisitor& v) { v("bg_audioSource", bg_audioSource); }
 
 void SoundsController::Awake() {
-    g_instance.Reset(this);
+    g_lookup.Register(*this);
     _soundsData = engine::Resources::Load<SoundsData>("Sounds");
     backgroundMusic_ = GlobalPrefs::Music() == 1; // Music before Sound: reading Sound also sets the master volume
     g_soundEffects = GlobalPrefs::Sound() == 1;
 }
 
-void SoundsController::OnDestroy() {
-    if (g_instance.Get() == this) g_instance.Reset();
-}
+void SoundsController::OnDestroy() { g_lookup.Forget(*this); }
 
 void SoundsController::PlayMusic() {
     if (GlobalPrefs::Music() > 0 && bg_audioSource) bg_audioSource->Play();
@@ -123,10 +116,10 @@ void SoundsController::PlayEffect(SoundType sound) {
     if (!_soundsData) return;
     AudioClipPtr clip = _soundsData->Clip(sound);
     if (!clip) return; // a type without a clip (Empty) is silence, not an error
-    PlayEffect(clip, _soundsData->Volume(sound), _soundsData->Pitch(sound));
+    PlayEffect(sound, clip, _soundsData->Volume(sound), _soundsData->Pitch(sound));
 }
 
-void SoundsController::PlayEffect(const AudioClipPtr& clip, float volume, float pitch) {
+void SoundsController::PlayEffect(SoundType sound, const AudioClipPtr& clip, float volume, float pitch) {
     if (!g_soundEffects) return;
     if (!clip) {
         engine::Log::Error("sound", "AudioClip is null");
@@ -137,6 +130,7 @@ void SoundsController::PlayEffect(const AudioClipPtr& clip, float volume, float 
     source.volume = volume;
     source.pitch = pitch;
     source.Play();
+    LogPlayed("play", sound, *clip);
     StartRoutine(ReturnToPool(Ref<AudioSource>(&source), clip->length() + kReturnSlack));
 }
 
@@ -180,7 +174,7 @@ AudioSource& SoundsController::MusicSource() {
     return source;
 }
 
-void SoundsController::PlayMusicClip(const AudioClipPtr& clip, float volume, float pitch, bool loop) {
+void SoundsController::PlayMusicClip(SoundType sound, const AudioClipPtr& clip, float volume, float pitch, bool loop) {
     if (!backgroundMusic_) return;
     if (!clip) {
         engine::Log::Error("sound", "AudioClip is null");
@@ -193,4 +187,10 @@ void SoundsController::PlayMusicClip(const AudioClipPtr& clip, float volume, flo
     source.pitch = pitch;
     source.loop = loop;
     source.Play();
+    LogPlayed("music", sound, *clip);
+}
+
+// One line per sound started: what a run sounded like can be read back against its recording.
+void SoundsController::LogPlayed(const char* how, SoundType sound, const engine::AudioClip& clip) {
+    engine::Log::Info("sound", std::string(how) + " " + SoundTypeName(sound) + " (" + clip.name() + ")");
 }

@@ -30,6 +30,8 @@ public:
     static void SetGameSoundState(bool state);
     // The registered controller, else the first one in the loaded scenes (then remembered).
     static SoundsController* _soundController();
+    // How often the loaded scenes were searched for a controller: once, not on every call, while there is none.
+    static unsigned lookupSearches();
 
     // Effects are allowed; shared by every controller and kept across scene changes.
     static bool SoundEffects();
@@ -56,8 +58,9 @@ public:
 
 private:
     void PlayEffect(SoundType sound);
-    void PlayEffect(const engine::AudioClipPtr& clip, float volume, float pitch);
-    void PlayMusicClip(const engine::AudioClipPtr& clip, float volume, float pitch, bool loop);
+    void PlayEffect(SoundType sound, const engine::AudioClipPtr& clip, float volume, float pitch);
+    void PlayMusicClip(SoundType sound, const engine::AudioClipPtr& clip, float volume, float pitch, bool loop);
+    static void LogPlayed(const char* how, SoundType sound, const engine::AudioClip& clip);
     engine::AudioSource& TakeSource();
     engine::AudioSource& MusicSource();
     engine::Routine ReturnToPool(engine::Ref<engine::AudioSource> source, double afterSeconds);

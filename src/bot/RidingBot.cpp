@@ -1,4 +1,5 @@
-// RidingBot: finger down, drags as the joystick reports them, and Next / Retry on the level's outcome.
+// RidingBot: finger down, drags as the joystick reports them, seeded answers to the boss prompt and the bonus
+// offer, and Next / Retry on the level's outcome.
 #include "bot/RidingBot.h"
 
 #include <algorithm>
@@ -24,27 +25,38 @@ constexpr float kHazardBehind = 3;
 Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
 } // namespace
 
-RidingBot& RidingBot::Attach() {
+RidingBot& RidingBot::Attach(uint64_t seed) {
     engine::GameObject& go = engine::GameObject::Create("RidingBot");
     engine::Scenes().DontDestroyOnLoad(go);
-    return go.AddComponent<RidingBot>();
+    RidingBot& bot = go.AddComponent<RidingBot>();
+    bot.SetSeed(seed);
+    return bot;
 }
 
 void RidingBot::Visit(engine::FieldVisitor& v) {
-    v("startDelay", startDelay)("nextDelay", nextDelay)("retryDelay", retryDelay);
+    v("startDelay", startDelay)("nextDelay", nextDelay)("retryDelay", retryDelay)("answerDelay", answerDelay);
     v("lookAhead", lookAhead)("steerGain", steerGain)("laneWidth", laneWidth)("moveOn", moveOn);
+    v("bossAcceptChance", bossAcceptChance)("bonusAcceptChance", bonusAcceptChance);
 }
 
 void RidingBot::OnEnable() {
     EventManager::OnLevelComplete.Subscribe({this, &RidingBot::OnComplete});
     EventManager::OnLevelFailed.Subscribe({this, &RidingBot::OnFailed});
     EventManager::OnLevelLoaded.Subscribe({this, &RidingBot::OnLoaded});
+    EventManager::OnBossLevelLoaded.Subscribe({this, &RidingBot::OnLoaded});
+    EventManager::OnBonusLevelLoaded.Subscribe({this, &RidingBot::OnLoaded});
+    EventManager::OnBossLevelPromptLoaded.Subscribe({this, &RidingBot::OnBossPrompt});
+    EventManager::OnShowBonusLevelScreen.Subscribe({this, &RidingBot::OnBonusOffer});
 }
 
 void RidingBot::OnDisable() {
     EventManager::OnLevelComplete.Unsubscribe({this, &RidingBot::OnComplete});
     EventManager::OnLevelFailed.Unsubscribe({this, &RidingBot::OnFailed});
     EventManager::OnLevelLoaded.Unsubscribe({this, &RidingBot::OnLoaded});
+    EventManager::OnBossLevelLoaded.Unsubscribe({this, &RidingBot::OnLoaded});
+    EventManager::OnBonusLevelLoaded.Unsubscribe({this, &RidingBot::OnLoaded});
+    EventManager::OnBossLevelPromptLoaded.Unsubscribe({this, &RidingBot::OnBossPrompt});
+    EventManager::OnShowBonusLevelScreen.Unsubscribe({this, &RidingBot::OnBonusOffer});
 }
 
 void RidingBot::Update() {
@@ -69,6 +81,7 @@ void RidingBot::Update() {
         }
         Steer();
         break;
+    case Phase::Answering: // the game is paused under an offer
     case Phase::Finished: break;
     }
 }
@@ -222,10 +235,11 @@ void RidingBot::Steer() {
     }
 }
 
-void RidingBot::OnComplete(bool) {
+void RidingBot::OnComplete(bool canShowCompleteScreen) {
     ++completions_;
     phase_ = Phase::Finished;
-    if (moveOn) StartRoutine(After(nextDelay, true));
+    // Without the complete screen the boss prompt is on its way: it gets an answer, not a Next.
+    if (moveOn && canShowCompleteScreen) StartRoutine(After(nextDelay, true));
 }
 
 void RidingBot::OnFailed() {
@@ -235,14 +249,72 @@ void RidingBot::OnFailed() {
 }
 
 void RidingBot::OnLoaded() {
+    ++ticket_;
     bike_.Reset();
     phase_ = Phase::Searching;
 }
 
+void RidingBot::OnBossPrompt() {
+    if (!moveOn) return;
+    StartRoutine(AnswerBossPrompt(Draw(bossAcceptChance)));
+}
+
+void RidingBot::OnBonusOffer() {
+    if (phase_ == Phase::Answering) return; // one answer per open offer
+    resumePhase_ = phase_;
+    phase_ = Phase::Answering;
+    StartRoutine(AnswerBonusOffer(Draw(bonusAcceptChance)));
+}
+
+// splitmix64: the bot's own stream, so its choices leave the game's shared generator untouched.
+bool RidingBot::Draw(float chance) {
+    uint64_t z = (rng_ += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53 < static_cast<double>(chance);
+}
+
 engine::Routine RidingBot::After(float seconds, bool next) {
+    const int ticket = ticket_;
     co_await engine::WaitForRealSeconds(seconds);
+    if (Stale(ticket)) co_return;
     if (next)
         EventManager::DoFireClickNext();
     else
         EventManager::DoFireClickRetry();
+}
+
+// What the prompt's two buttons raise.
+engine::Routine RidingBot::AnswerBossPrompt(bool accept) {
+    const int ticket = ticket_;
+    co_await engine::WaitForRealSeconds(answerDelay);
+    if (Stale(ticket)) co_return;
+    bossAnswer_ = accept ? Answer::Accepted : Answer::Declined;
+    engine::Log::Info("bot", accept ? "boss prompt: play" : "boss prompt: no thanks");
+    if (accept) {
+        EventManager::DoFireClickPlayBossLevel();
+        co_return;
+    }
+    EventManager::DoFireClickHideBossLevelPrompt();
+    // Declined, the level is complete again: on to the next one.
+    co_await engine::WaitForRealSeconds(nextDelay);
+    if (!Stale(ticket)) EventManager::DoFireClickNext();
+}
+
+// What the offer's two buttons raise; both resume the game the gate paused.
+engine::Routine RidingBot::AnswerBonusOffer(bool accept) {
+    const int ticket = ticket_;
+    co_await engine::WaitForRealSeconds(answerDelay);
+    if (Stale(ticket)) co_return;
+    bonusAnswer_ = accept ? Answer::Accepted : Answer::Declined;
+    engine::Log::Info("bot", accept ? "bonus offer: play" : "bonus offer: skip");
+    EventManager::DoFireResumeGame();
+    if (accept) {
+        phase_ = Phase::Finished; // until the bonus level has loaded
+        EventManager::DoFireClickPlayBonusLevel();
+    } else {
+        phase_ = resumePhase_;
+        EventManager::DoFireClickSkipBonusLevel();
+    }
 }

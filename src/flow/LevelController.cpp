@@ -68,6 +68,8 @@ void LevelController::OnEnable() {
     EventManager::OnClickPlayBonusLevel.Subscribe({this, &LevelController::LoadBonusLevel});
     sceneLoadedListener_ =
         engine::Scenes().AddSceneLoaded([this](engine::Scene& scene, LoadSceneMode mode) { SetScene(scene, mode); });
+    sceneUnloadedListener_ = engine::Scenes().AddSceneUnloaded(
+        [](engine::Scene& scene) { Log::Info(kTag, "scene '" + scene.name() + "' unloaded"); });
 }
 
 void LevelController::OnDisable() {
@@ -79,7 +81,8 @@ void LevelController::OnDisable() {
     EventManager::OnClickPlayBossLevel.Unsubscribe({this, &LevelController::LoadBossLevel});
     EventManager::OnClickPlayBonusLevel.Unsubscribe({this, &LevelController::LoadBonusLevel});
     engine::Scenes().RemoveSceneLoaded(sceneLoadedListener_);
-    sceneLoadedListener_ = 0;
+    engine::Scenes().RemoveSceneUnloaded(sceneUnloadedListener_);
+    sceneLoadedListener_ = sceneUnloadedListener_ = 0;
 }
 
 void LevelController::Start() {
@@ -115,7 +118,27 @@ std::string LevelController::CompletedLevelScene() const {
 
 // ---- load routines -------------------------------------------------------------------------
 
+bool LevelController::LevelLoadUnderWay(const std::string& request) const {
+    if (!asyncLoad) return false;
+    Log::Warning(kTag, request + " refused: a scene is still loading");
+    return true;
+}
+
+void LevelController::UnloadOtherScenes(const std::string& sceneName) {
+    auto& scenes = engine::Scenes();
+    engine::Scene* own = gameObject().scene();
+    for (int i = 0; i < scenes.sceneCount(); ++i) {
+        engine::Scene* scene = scenes.GetSceneAt(i);
+        if (!scene || scene == own || scene->name() == gameplaySceneName) continue;
+        // Queued ahead of the load, so the old scene is gone before the new one is built.
+        if (scenes.UnloadSceneAsync(scene->name()))
+            Log::Info(kTag, "unloading scene '" + scene->name() + "' before '" + sceneName + "' loads");
+    }
+}
+
 engine::Routine LevelController::LoadScene(std::string sceneName, bool /*canSetActive*/) {
+    if (LevelLoadUnderWay("loading '" + sceneName + "'")) co_return;
+    UnloadOtherScenes(sceneName);
     auto op = asyncLoad = engine::Scenes().LoadSceneAsync(sceneName, LoadSceneMode::Additive);
     if (op) co_await engine::WaitUntil(DoneFlag(op));
     EventManager::DoFireLoadLevel();
@@ -124,6 +147,11 @@ engine::Routine LevelController::LoadScene(std::string sceneName, bool /*canSetA
 }
 
 engine::Routine LevelController::LoadBossScene(std::string sceneName, bool isPrompt) {
+    // The prompt is a preview shown beside the completed level; only a boss level for play clears the way.
+    if (!isPrompt) {
+        if (LevelLoadUnderWay("loading '" + sceneName + "'")) co_return;
+        UnloadOtherScenes(sceneName);
+    }
     auto op = asyncLoad = engine::Scenes().LoadSceneAsync(sceneName, LoadSceneMode::Additive);
     if (!op) {
         Log::Error(kTag, "boss level scene '" + sceneName + "' cannot be loaded");
@@ -146,6 +174,8 @@ engine::Routine LevelController::LoadBossScene(std::string sceneName, bool isPro
 }
 
 engine::Routine LevelController::LoadBonusScene(std::string sceneName) {
+    if (LevelLoadUnderWay("loading '" + sceneName + "'")) co_return;
+    UnloadOtherScenes(sceneName);
     auto op = asyncLoad = engine::Scenes().LoadSceneAsync(sceneName, LoadSceneMode::Additive);
     if (!op) {
         Log::Error(kTag, "bonus level scene '" + sceneName + "' cannot be loaded");
@@ -174,6 +204,7 @@ void LevelController::LoadCurrentLevelInstead(const std::string& failedScene) {
 // ---- hub handlers --------------------------------------------------------------------------
 
 void LevelController::SetScene(engine::Scene& scene, engine::LoadSceneMode /*mode*/) {
+    Log::Info(kTag, "scene '" + scene.name() + "' loaded");
     engine::Scenes().SetActiveScene(&scene);
 }
 
@@ -191,6 +222,7 @@ void LevelController::UnloadAllScenesExcept(const std::string& sceneName) {
 bool LevelController::CheckIfNextLevelIsBoss() {
     if (PlusOne(GlobalPrefs::LevelNo()) != GlobalPrefs::BossLevelInterval() || GlobalPrefs::IsBonusLevel())
         return false;
+    Log::Info(kTag, "boss prompt: '" + BossScene() + "' loads beside '" + LevelScene(CurrentLevel()) + "'");
     StartRoutine(LoadBossScene(BossScene(), true));
     return asyncLoad != nullptr; // the routine has run up to its first wait
 }
@@ -209,6 +241,7 @@ void LevelController::LevelComplete(bool /*canShowCompleteScreen*/) {
 }
 
 void LevelController::Next() {
+    if (LevelLoadUnderWay("Next")) return; // a second tap while the next level loads
     std::string played;
     if (GlobalPrefs::IsBossLevel()) {
         played = BossScene();
@@ -226,6 +259,7 @@ void LevelController::Next() {
 }
 
 void LevelController::Retry() {
+    if (LevelLoadUnderWay("Retry")) return;
     if (GlobalPrefs::IsBossLevel()) {
         std::string scene = BossScene();
         engine::Scenes().UnloadSceneAsync(scene);
@@ -242,6 +276,7 @@ void LevelController::Retry() {
 }
 
 void LevelController::LoadBossLevel() {
+    if (LevelLoadUnderWay("the boss level")) return;
     UnloadAllScenesExcept(gameplaySceneName);
     StartRoutine(LoadBossScene(BossScene(), false));
 }
@@ -253,6 +288,7 @@ void LevelController::UnloadBossPrompt() {
 }
 
 void LevelController::LoadBonusLevel() {
+    if (LevelLoadUnderWay("the bonus level")) return;
     UnloadAllScenesExcept(gameplaySceneName);
     StartRoutine(LoadBonusScene(BonusScene()));
 }

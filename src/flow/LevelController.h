@@ -58,6 +58,11 @@ private:
     std::string BonusScene() const;
     std::string CompletedLevelScene() const;
     void LoadCurrentLevelInstead(const std::string& failedScene);
+    // One level scene at a time. A level load asked for while another is under way is refused (logged);
+    // otherwise every loaded scene but the gameplay scene starts unloading ahead of it.
+    bool LevelLoadUnderWay(const std::string& request) const;
+    void UnloadOtherScenes(const std::string& sceneName);
 
     int sceneLoadedListener_ = 0;
+    int sceneUnloadedListener_ = 0;
 };

@@ -276,14 +276,28 @@ TEST_F(Upload, AnIntervalOutsideItsRangeFallsBackToTheDefaultWithAWarning) {
         double value, used;
     } cases[] = {{0, 10}, {-1, 10}, {1e308, 10}, {nan, 10}, {inf, 10}, {-inf, 10}, {0.5, 0.5}, {86400, 86400}};
     for (const auto& c : cases) {
-        engine::Settings::SetJson(
-            {{"analytics", {{"collector_url", collector.Url("/collect")}, {"upload_interval_seconds", c.value}}}});
+        const bool refused = c.used != c.value;
+        // From the settings file: one warning naming the key, whichever layer catches it.
+        {
+            engine::Settings::SetJson(
+                {{"analytics", {{"collector_url", collector.Url("/collect")}, {"upload_interval_seconds", c.value}}}});
+            LogCapture log("analytics"), settingsLog("settings");
+            EXPECT_EQ(AnalyticsBackend::UploadOptionsFromSettings().intervalSeconds, c.used) << c.value;
+            auto lines = log.lines();
+            for (auto& l : settingsLog.lines()) lines.push_back(l);
+            ASSERT_EQ(lines.size(), refused ? 1u : 0u) << c.value;
+            if (refused) {
+                EXPECT_NE(lines[0].find("analytics.upload_interval_seconds"), std::string::npos) << lines[0];
+            }
+        }
+        // Handed to the uploader directly, it keeps its own range.
         LogCapture log("analytics");
+        auto options = AnalyticsBackend::UploadOptionsFromSettings();
+        options.intervalSeconds = c.value;
         EventUploader uploader(EventStore::Instance(), engine::CreateWebUploadTransport());
-        ASSERT_TRUE(uploader.Start(AnalyticsBackend::UploadOptionsFromSettings()));
+        ASSERT_TRUE(uploader.Start(options));
         EXPECT_EQ(uploader.options().intervalSeconds, c.used) << c.value;
         const auto lines = log.lines();
-        const bool refused = c.used != c.value;
         ASSERT_EQ(lines.size(), refused ? 1u : 0u) << c.value;
         if (!refused) continue;
         EXPECT_NE(lines[0].find("analytics.upload_interval_seconds"), std::string::npos) << lines[0];

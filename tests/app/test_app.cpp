@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "app/CommandLine.h"
+#include "platform/core/Prefs.h"
 
 namespace fs = std::filesystem;
 using spokes::ParseCommandLine;
@@ -67,8 +68,9 @@ TEST(CommandLine, DataDirFollowsXdgThenHome) {
     EXPECT_EQ(spokes::ResolveDataDir(o), "/chosen");
 }
 
+// A run that does not end by itself is killed and fails its test instead of hanging the suite.
 int RunSpokes(const std::string& args) {
-    std::string cmd = std::string(SPOKES_BIN) + " " + args + " 2>/dev/null";
+    std::string cmd = "timeout -s KILL 300 " + std::string(SPOKES_BIN) + " " + args + " 2>/dev/null";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -310,5 +312,63 @@ TEST(Binary, ALevelCompletedAtTheHighestLevelNumberKeepsIt) {
                                         "level_finish_point:level_2147483647", "level_completed:level_2147483647"}));
     fs::remove_all(dir);
 }
+
+// A returning player with two levels behind them: the third brings the boss prompt, which the bot answers by
+// its seed. Either road goes on to the next level, each level alone beside the gameplay scene.
+struct PromptRoad {
+    const char* name;
+    int seed;
+    int levels;
+    std::vector<std::string> scenes; // the report's level lines
+    const char* answer;
+    const char* store; // LevelNumber, BossLevelNumber, IsBossLevel, CanShowBossCard
+};
+
+void PrintTo(const PromptRoad& c, std::ostream* os) { *os << c.name; }
+
+class BossPromptRun : public ::testing::TestWithParam<PromptRoad> {};
+
+TEST_P(BossPromptRun, TheBotAnswersThePromptAndRidesOn) {
+    const PromptRoad& c = GetParam();
+    fs::path dir = fs::temp_directory_path() / ("spokes-boss-" + std::to_string(::getpid()) + "-" + c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(engine::Prefs::Open((dir / "prefs.sqlite").string()));
+    engine::Prefs::SetInt("LevelNumber", 2);
+    engine::Prefs::Close();
+    fs::path report = dir / "r.json";
+    ASSERT_EQ(RunSpokes("--headless --autoplay --levels " + std::to_string(c.levels) + " --seed " +
+                        std::to_string(c.seed) + " --data-dir " + dir.string() + " --report " + report.string()),
+              0);
+    std::ifstream in(report);
+    auto r = nlohmann::json::parse(in);
+    EXPECT_EQ(r["exit_reason"], "levels");
+    ASSERT_EQ(r["levels"].size(), c.scenes.size()) << r.dump(1);
+    for (size_t i = 0; i < c.scenes.size(); ++i) {
+        auto& level = r["levels"][i];
+        EXPECT_EQ(level["scene"], c.scenes[i]) << level.dump();
+        EXPECT_EQ(level["outcome"], "finished") << level.dump();
+        EXPECT_EQ(level["loaded_scenes"], (std::vector<std::string>{"GameplayUI", c.scenes[i]})) << level.dump();
+        EXPECT_EQ(level["kind"], c.scenes[i].rfind("Boss", 0) == 0 ? "boss" : "normal") << level.dump();
+    }
+    EXPECT_EQ(r["levels"][0].value("boss_prompt", ""), c.answer);
+    std::string query = "sqlite3 -separator ' ' " + (dir / "prefs.sqlite").string() +
+                        " \"select key, value from prefs where key in ('LevelNumber', 'BossLevelNumber', "
+                        "'IsBossLevel', 'CanShowBossCard') order by key\" > " + (dir / "q.txt").string();
+    ASSERT_EQ(std::system(query.c_str()), 0);
+    std::ifstream q(dir / "q.txt");
+    std::stringstream ss;
+    ss << q.rdbuf();
+    EXPECT_EQ(ss.str(), c.store);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, BossPromptRun,
+    ::testing::Values(PromptRoad{"accepted", 3, 3, {"Level3", "BossLevel1", "Level1"}, "accepted",
+                                 "BossLevelNumber 1\nIsBossLevel 0\nLevelNumber 4\n"},
+                      PromptRoad{"declined", 1, 2, {"Level3", "Level1"}, "declined",
+                                 "CanShowBossCard 1\nLevelNumber 4\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

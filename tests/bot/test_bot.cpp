@@ -1,4 +1,5 @@
-// Riding bot: on the flat test track it touches, rides with joystick events and finishes; it moves on by itself.
+// Riding bot: on the flat test track it touches, rides with joystick events and finishes; it moves on by itself,
+// and answers the boss prompt and the bonus offer with a seeded choice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,12 @@ protected:
         EM::OnPlayerDead.Subscribe(decltype(EM::OnPlayerDead)::Handler::Inline(
             this, [note](engine::Vector3, const EM::GameObjectList&) { note("dead"); }));
         EM::OnClickNext.Subscribe(decltype(EM::OnClickNext)::Handler::Inline(this, [note] { note("next"); }));
+        using Plain = EventHandler<void()>;
+        EM::OnClickPlayBossLevel.Subscribe(Plain::Inline(&tags[0], [note] { note("play boss"); }));
+        EM::OnClickHideBossLevelPrompt.Subscribe(Plain::Inline(&tags[1], [note] { note("hide boss"); }));
+        EM::OnClickPlayBonusLevel.Subscribe(Plain::Inline(&tags[2], [note] { note("play bonus"); }));
+        EM::OnClickSkipBonusLevel.Subscribe(Plain::Inline(&tags[3], [note] { note("skip bonus"); }));
+        EM::OnResumeGame.Subscribe(Plain::Inline(&tags[4], [note] { note("resume"); }));
     }
     void TearDown() override {
         EventManager::ClearAll();
@@ -48,10 +55,19 @@ protected:
         fs::remove_all(dir);
     }
     int Count(const std::string& what) const { return static_cast<int>(std::count(events.begin(), events.end(), what)); }
+    // Position of the first such event, or -1.
+    int Index(const std::string& what) const {
+        auto it = std::find(events.begin(), events.end(), what);
+        return it == events.end() ? -1 : static_cast<int>(it - events.begin());
+    }
+    void Run(engine::World& world, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world.Frame(1.0 / 60.0);
+    }
 
     fs::path dir;
     std::vector<std::string> events;
     std::vector<float> drags;
+    int tags[5] = {};
 };
 
 TEST_F(BotRide, FinishesTheFlatTestTrackThroughTheJoystickAndPressesNext) {
@@ -85,6 +101,71 @@ TEST_F(BotRide, SteersBackToTheCentreLineFromASidewaysStart) {
     EXPECT_LT(*std::min_element(drags.begin(), drags.end()), -0.3f) << "it turns left, towards the line";
     EXPECT_LT(std::abs(bike->transform().position().x), 1.0f);
     EXPECT_EQ(Count("dead"), 0);
+}
+
+// A completion without the complete screen means the boss prompt is coming: the bot waits for it and presses
+// one of its two buttons, never Next over it; declined, the level is complete again and Next follows.
+TEST_F(BotRide, AnswersTheBossPromptInsteadOfPressingNext) {
+    std::vector<std::string> answers[2];
+    for (int pass = 0; pass < 2; ++pass)
+        for (uint64_t seed = 1; seed <= 6; ++seed) {
+            events.clear();
+            engine::World world;
+            RidingBot& bot = RidingBot::Attach(seed);
+            bot.nextDelay = 1;
+            bot.answerDelay = 0.5f;
+            EventManager::DoFireLevelComplete(false);
+            Run(world, 2); // the prompt takes a few frames to load; nothing is pressed meanwhile
+            EXPECT_EQ(Count("next") + Count("play boss") + Count("hide boss"), 0) << seed;
+            EventManager::DoFireLoadBossLevelPrompt();
+            Run(world, 3);
+            ASSERT_EQ(Count("play boss") + Count("hide boss"), 1) << seed;
+            std::string answer = Count("play boss") ? "play boss" : "hide boss";
+            answers[pass].push_back(answer);
+            if (answer == "play boss") {
+                EXPECT_EQ(Count("next"), 0) << seed;
+                EXPECT_EQ(bot.bossAnswer(), RidingBot::Answer::Accepted);
+            } else {
+                EXPECT_EQ(Count("next"), 1) << seed;
+                EXPECT_LT(Index("hide boss"), Index("next")) << seed;
+                EXPECT_EQ(bot.bossAnswer(), RidingBot::Answer::Declined);
+            }
+        }
+    EXPECT_EQ(answers[0], answers[1]) << "the same seed makes the same choices";
+    EXPECT_EQ(std::count(answers[0].begin(), answers[0].end(), "play boss"), 3) << "seeds 1-6 take both roads";
+}
+
+// The bonus gate pauses the ride and opens the offer: the bot stops steering, answers once however often the
+// offer opens, resumes the game, and plays the bonus level or rides on.
+TEST_F(BotRide, AnswersTheBonusOfferOnceAndRidesOnWhenItSkips) {
+    std::vector<std::string> answers;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        events.clear();
+        engine::World world;
+        ASSERT_TRUE(engine::SceneFile::Load(std::string(SPOKES_SOURCE_DIR) + "/assets/scenes/FlatTest.json"));
+        RidingBot& bot = RidingBot::Attach(seed);
+        bot.answerDelay = 0.5f;
+        Run(world, 2);
+        ASSERT_EQ(bot.phase(), RidingBot::Phase::Riding);
+        EventManager::DoFirePauseGame();
+        EventManager::DoFireShowBonusLevelScreen();
+        EventManager::DoFireShowBonusLevelScreen(); // the gate fires on every entry
+        // Turned off its line, a riding bot would steer back at once.
+        auto& bike = world.FindObjectOfType<BicycleController>(true)->transform();
+        bike.SetPositionAndRotation(bike.position(), engine::math::Euler(0, 30, 0));
+        drags.clear();
+        Run(world, 0.4);
+        EXPECT_TRUE(drags.empty()) << "no steering under the offer";
+        Run(world, 0.6);
+        ASSERT_EQ(Count("play bonus") + Count("skip bonus"), 1) << seed;
+        EXPECT_EQ(Count("resume"), 1) << seed;
+        bool played = Count("play bonus") == 1;
+        answers.push_back(played ? "play" : "skip");
+        EXPECT_LT(Index("resume"), Index(played ? "play bonus" : "skip bonus")) << seed;
+        EXPECT_EQ(Count("next"), 0) << seed;
+        EXPECT_EQ(bot.phase(), played ? RidingBot::Phase::Finished : RidingBot::Phase::Riding) << seed;
+    }
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "play"), 3) << "seeds 1-6 take both roads";
 }
 
 } // namespace

@@ -246,6 +246,51 @@ TEST_F(LevelRoad, BonusDetourReplaysTheInterruptedLevelAndNeverPrompts) {
     EXPECT_TRUE(Finish()); // the level itself still brings the boss prompt
 }
 
+TEST_F(LevelRoad, ALevelSceneNeverLoadsBesideAnother) {
+    struct Case {
+        const char* name;
+        int levelNo;      // before the level that is finished
+        void (*script)(); // what the player (or a confused bot) presses
+        const char* next; // the one level scene loaded afterwards
+        int refusals;     // requests refused, each with a log line
+    } cases[] = {
+        {"two Nexts in one frame", 0, [] { EventManager::DoFireClickNext(); EventManager::DoFireClickNext(); },
+         "Level2", 1},
+        {"a Next while the next level loads", 0,
+         [] {
+             EventManager::DoFireClickNext();
+             World::Current().Frame(1.0 / 60);
+             EventManager::DoFireClickNext();
+             EventManager::DoFireClickRetry();
+         },
+         "Level2", 2},
+        {"a Next over the open boss prompt", 2, [] { EventManager::DoFireClickNext(); }, "Level4", 0},
+    };
+    for (auto& c : cases) {
+        GlobalPrefs::SetLevelNo(c.levelNo);
+        Launch();
+        Touch();
+        Finish();
+        int levelsAtLoad = 0, loads = 0, refusals = 0;
+        int listener = world->scenes().AddSceneLoaded([&](Scene&, LoadSceneMode) {
+            levelsAtLoad = std::max(levelsAtLoad, static_cast<int>(Levels().size()));
+            ++loads;
+        });
+        int sink = Log::AddSink([&](LogLevel level, std::string_view, std::string_view text) {
+            refusals += level == LogLevel::Warning && text.find("refused") != std::string_view::npos;
+        });
+        c.script();
+        Frames(4);
+        Log::RemoveSink(sink);
+        world->scenes().RemoveSceneLoaded(listener);
+        EXPECT_EQ(loads, 1) << c.name;
+        EXPECT_EQ(levelsAtLoad, 1) << c.name << ": the old level was still there when the new one loaded";
+        EXPECT_EQ(Levels(), Names{c.next}) << c.name;
+        EXPECT_EQ(refusals, c.refusals) << c.name;
+        EXPECT_EQ(GlobalPrefs::LevelNo(), c.levelNo + 1) << c.name;
+    }
+}
+
 TEST_F(LevelRoad, RetryReloadsTheSameSceneWithNoCounterChanged) {
     struct Case {
         bool boss, bonus;

@@ -1,6 +1,8 @@
 // Ranking: order through SetRank, the delayed lead, the frozen place, segment steps, the position label.
 #include "RaceScene.h"
 
+#include <algorithm>
+
 #include "flow/EventManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
@@ -79,6 +81,29 @@ TEST_F(Ranking, LeadShowsAfterHalfASecondAndALostLeadWithinAFifth) {
     EXPECT_LE(waited, 0.2 + 1e-6);
     EXPECT_FALSE(firsts.back());
     (void)setter;
+}
+
+TEST_F(Ranking, PlaceLabelChangesAtMostEveryFifthOfASecondWhileTheRacersSwapEveryFrame) {
+    Text& label = Label();
+    label.gameObject().AddComponent<PositionSetter>();
+    ranking->SetRank({"Leader", 5, 1.0f, false}); // the player never leads, so no lead delay
+    ranking->SetRank({"Rival", 0, 5.0f, false});
+    ranking->SetRank({"Me", 0, 6.0f, true});
+    Frames(1);
+    ASSERT_EQ(label.text(), "3rd");
+    std::vector<int> changedAt;
+    for (int frame = 0; frame < 90; ++frame) {
+        // Every frame the player is in the other place than the label shows.
+        const std::string shown = label.text();
+        ranking->SetRank({"Me", 0, shown == "2nd" ? 6.0f : 4.0f, true});
+        Frames(1);
+        if (label.text() != shown) changedAt.push_back(frame);
+    }
+    ASSERT_GE(changedAt.size(), 5u); // 1.5 s: it does keep up
+    int shortest = 90;
+    for (size_t i = 1; i < changedAt.size(); ++i)
+        shortest = std::min(shortest, changedAt[i] - changedAt[i - 1]);
+    EXPECT_GE(shortest, 12) << changedAt.size() << " changes"; // 0.2 s at 60 frames a second
 }
 
 TEST_F(Ranking, PlaceIsFrozenAfterTheFinishLine) {

@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/spline/SplineFollower.h"
@@ -70,6 +71,57 @@ TEST_F(Riders, TemplateRiderWaitsForTheStartThenRidesOnTheGround) {
     // Settled on the ground under its own gravity, kept under its follower.
     EXPECT_NEAR(r.npc->transform().position().y, 0, 0.1f);
     EXPECT_NEAR(r.npc->transform().localPosition().z, 0, 1e-3f);
+}
+
+struct GroundCase {
+    const char* name;
+    float bank; // degrees about the riding direction
+    float gap;  // between the rider's ball and the ground at the start
+};
+
+class RiderOnGround : public Riders, public ::testing::WithParamInterface<GroundCase> {};
+
+// Off its follower's hold a rider drops onto the ground, then is pressed along the ground's normal:
+// it neither hangs in the air nor slides down a bank.
+TEST_P(RiderOnGround, SettlesOntoTheGroundAndStaysWhereItTouched) {
+    const GroundCase& k = GetParam();
+    const Quaternion tilt = math::Euler(0, 0, k.bank);
+    const Vector3 n = tilt * Vector3(0, 1, 0);
+    const Vector3 ball(0, 0.35f, 30); // the rider's ball at a tenth of the path
+    GameObject& ground = GameObject::Create("Ground");
+    ground.SetTag("Ground");
+    ground.SetLayer(kGround);
+    ground.transform().SetPositionAndRotation(ball - n * (0.35f + k.gap + 0.5f), tilt);
+    ground.AddComponent<BoxCollider>().size = {20, 1, 400};
+    Rider r = PlaceRider(StraightPath(300), 0.1f);
+    r.npc->canKeepOffset = false;
+    const Vector3 start = r.npc->transform().position() + Vector3(0, 0.35f, 0);
+    ASSERT_NEAR(glm::distance(start, ball), 0, 1e-4f);
+    Seconds(2);
+    const Vector3 moved = r.npc->transform().position() + Vector3(0, 0.35f, 0) - start;
+    EXPECT_NEAR(glm::dot(moved, n), -k.gap, 0.03f);                // down onto the surface
+    EXPECT_LT(glm::length(moved - n * glm::dot(moved, n)), 0.05f); // and not along it
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, RiderOnGround,
+                         ::testing::Values(GroundCase{"FlatAMetreBelow", 0, 1},
+                                           GroundCase{"BankedFortyDegrees", 40, 0.005f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST_F(Riders, EachRiderAddedLeavesTheOtherBodiesFiltersAlone) {
+    Ground();
+    SplinePath& path = StraightPath(300);
+    PlayerBox({0, 0.5f, 1});
+    Frames(1);
+    auto& physics = PhysicsWorld::Get();
+    const long long before = physics.filterRefreshCount();
+    for (int i = 0; i < 24; ++i) {
+        PlaceRider(path, 0.05f + 0.03f * static_cast<float>(i));
+        Frames(1);
+    }
+    // Every rider sets the same layer pairs as it wakes; that may not refresh every body again.
+    EXPECT_LE(physics.filterRefreshCount() - before, physics.bodyCount());
 }
 
 TEST_F(Riders, PlayerKnocksARiderDownAndItsBicycleKnocksDownAnotherWithoutAHit) {

@@ -46,6 +46,8 @@ engine::GameObject& AddMainCamera();
 // The bicycle's third-person rig (virtual camera with offset and collider), inactive.
 engine::GameObject& AddRotatingCam(engine::Transform& parent);
 engine::TextMesh& AddLabel(engine::GameObject& on);
+// The objects whose enabled cameras draw this frame; the screen is black when it is empty.
+std::vector<std::string> DrawingCameras();
 const std::string& LabelText(engine::TextMesh& label);
 } // namespace rider_test
 

@@ -27,6 +27,15 @@ GameObject& AddMainCamera() {
     return go;
 }
 
+std::vector<std::string> DrawingCameras() {
+    std::vector<Camera*> cameras;
+    World::Current().FindObjectsOfType(cameras);
+    std::vector<std::string> names;
+    for (Camera* cam : cameras)
+        if (cam->enabled()) names.push_back(cam->gameObject().name());
+    return names;
+}
+
 TextMesh& AddLabel(GameObject& on) { return on.AddComponent<TextMesh>(); }
 const std::string& LabelText(TextMesh& label) { return label.text; }
 

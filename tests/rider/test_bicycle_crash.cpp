@@ -109,6 +109,37 @@ INSTANTIATE_TEST_SUITE_P(KeepAlive, ObstacleHit,
                          ::testing::Values(ObstacleCase{"Fatal", false}, ObstacleCase{"Deflects", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct SecondContactCase {
+    const char* name;
+    const char* tag;
+    int layer;
+};
+
+class SecondContact : public BicycleCrash, public ::testing::WithParamInterface<SecondContactCase> {};
+
+// The cooldown holds off only the object already registered: a different one met during it counts at once.
+TEST_P(SecondContact, ADifferentWallOrObstacleWithinTheCooldownRegistersAtOnce) {
+    const SecondContactCase& k = GetParam();
+    Bike bike = Riding();
+    BicycleController& c = *bike.controller;
+    c.currentSpeed = 0;
+    c.canKeepAlive = true;
+    GameObject& first = Wall({0.75f, 1, 5}, {0.6f, 4, 20});
+    Frames(3);
+    ASSERT_EQ(c.collisionObj.Get(), &first);
+    first.transform().SetPosition({100, 1, 5}); // left behind a tenth of a second into its cooldown
+    Box("Second", {-0.75f, 1, 5}, {0.6f, 4, 20}, k.tag, k.layer);
+    Frames(3);
+    EXPECT_EQ(c.collisionObj ? c.collisionObj->name() : "nothing", "Second");
+    EXPECT_EQ(c.collisionHit.collider ? c.collisionHit.collider->gameObject().name() : "nothing", "Second");
+    EXPECT_EQ(c.isInCollisionWithObstacle, std::string(k.tag) == "Obstacle");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SecondContact,
+                         ::testing::Values(SecondContactCase{"Wall", "Wall", rider_test::kWall},
+                                           SecondContactCase{"Obstacle", "Obstacle", rider_test::kObstacle}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BicycleCrash, CrashHandsOverToTheRagdollAndTheDeathCamera) {
     Bike bike = Riding();
     Seconds(0.5);
@@ -116,6 +147,7 @@ TEST_F(BicycleCrash, CrashHandsOverToTheRagdollAndTheDeathCamera) {
     Vector3 camBefore = bike.rotatingCam->transform().position();
     bike.controller->Die();
     EXPECT_FALSE(bike.root->activeSelf());
+    EXPECT_EQ(rider_test::DrawingCameras(), std::vector<std::string>{"Main Camera"});
     EXPECT_FALSE(bike.aliveBody->activeSelf());
     EXPECT_TRUE(bike.rotatingCam->activeInHierarchy());
     EXPECT_EQ(bike.rotatingCam->transform().parent(), nullptr);
@@ -195,6 +227,8 @@ TEST_P(FinishStop, StopsASecondAndAHalfAfterGroundedPastTheLineAndCompletesWithT
     end.endValue = {0, 3, -6};
     c.camFinishAnim.Reset(&end);
     Seconds(1);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(rider_test::DrawingCameras(), Names{"FirstPersonCam"});
     EventManager::ReachFinishLine();
     Frames(1);
     EXPECT_TRUE(c.shouldStopBike);
@@ -209,6 +243,7 @@ TEST_P(FinishStop, StopsASecondAndAHalfAfterGroundedPastTheLineAndCompletesWithT
     EXPECT_EQ(Count("boss?"), 1);
     EXPECT_NEAR(bike.root->transform().localEulerAngles().x, 5.7f, 0.01f);
     EXPECT_FALSE(world.Find("FirstPersonCam"));
+    EXPECT_EQ(rider_test::DrawingCameras(), Names{"Main Camera"}); // the brain takes over the screen
     EXPECT_TRUE(bike.rotatingCam->activeSelf());
     auto* offset = bike.rotatingCam->GetComponent<CameraOffset>();
     EXPECT_TRUE(offset->enabled());

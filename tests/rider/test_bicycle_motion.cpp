@@ -130,8 +130,47 @@ TEST_F(BicycleMotion, SteeringPoseIsHalfwayAtHalfDeflectionAndEasesBackAfterRele
     EXPECT_NEAR(glm::distance(bike.body->localPosition(), expected), 0, 1e-5f);
     Seconds(3);
     EXPECT_NEAR(glm::distance(bike.body->localPosition(), bodyRest), 0, 1e-3f);
+    EXPECT_NEAR(math::Angle(bike.body->localRotation(), c.bodyOgLocalRot), 0, 0.1f); // upright again
+    EXPECT_NEAR(glm::distance(bike.handle->localPosition(), handleRest), 0, 1e-3f);
     EXPECT_NEAR(math::Angle(bike.handle->localRotation(), c.handleOgLocalRot), 0, 0.1f);
     EXPECT_NEAR(c.deltaX, 0, 1e-3f);
+}
+
+namespace {
+// Handlers on every hub channel the bicycle listens to.
+std::vector<size_t> BicycleChannelHandlers() {
+    using EM = EventManager;
+    auto n = [](const auto& channel) {
+        auto list = channel.Snapshot();
+        return list ? list->size() : size_t{0};
+    };
+    return {n(EM::OnPointerDown),   n(EM::OnPointerDrag),
+            n(EM::OnPointerUp),     n(EM::OnToggleFirstPosition),
+            n(EM::OnBoundaryHit),   n(EM::OnFinishLineReached),
+            n(EM::OnStuntComplete), n(EM::OnPauseGame),
+            n(EM::OnResumeGame),    n(EM::OnNpcHit)};
+}
+} // namespace
+
+// A retry destroys the level's bicycle and builds a new one: only the new one may hear the finger.
+TEST_F(BicycleMotion, ARetriedLevelsNewBicycleAloneHearsTheFinger) {
+    Ground({0, -0.5f, 50}, {20, 1, 200});
+    const std::vector<size_t> before = BicycleChannelHandlers();
+    Bike first = MakeBike({0, 0.55f, 0});
+    Frames(1);
+    Destroy(*first.root);
+    Frames(1);
+    EXPECT_EQ(BicycleChannelHandlers(), before);
+
+    Bike bike = MakeBike({0, 0.55f, 0});
+    Frames(1);
+    BicycleController& c = *bike.controller;
+    EventManager::DoFirePointerUp();
+    EXPECT_FALSE(c.isDown);
+    EventManager::DoFirePointerDown();
+    EventManager::DoFirePointerDrag({0.4f, 0});
+    EXPECT_TRUE(c.isDown);
+    EXPECT_FLOAT_EQ(c.deltaX, 0.4f);
 }
 
 TEST_F(BicycleMotion, FullDeflectionTurnsTheHeadingAtTheTurnRate) {

@@ -52,7 +52,7 @@ template <class J> bool Parse(std::string_view text, const std::string& label, J
     }
     try {
         doc = J::parse(text);
-    } catch (const typename J::parse_error& e) {
+    } catch (const typename J::exception& e) { // parse_error, and out_of_range for numbers like 1e999
         error = label + ": malformed JSON: " + e.what();
         return false;
     }

@@ -54,5 +54,7 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position, con
                         Transform* parent = nullptr);
 // True when the template file exists and parses (cached after the first read).
 bool PrefabExists(const std::string& name);
+// Forgets every template read so far; the next use reads its file again.
+void UnloadPrefabs();
 
 } // namespace engine

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/core/World.h"
 
@@ -23,6 +25,13 @@ public:
         return true;
     }
 };
+
+std::vector<std::string> RootNames(const Scene& scene) {
+    std::vector<std::string> names;
+    for (GameObject* root : scene.rootObjects())
+        names.push_back(root->name());
+    return names;
+}
 
 class Scenes : public ::testing::Test {
 protected:
@@ -77,6 +86,24 @@ TEST_F(Scenes, SingleLoadReplacesScenesButKeepsDontDestroyOnLoad) {
     EXPECT_EQ(sm.GetActiveScene()->name(), "B");
     EXPECT_TRUE(keeper.IsAlive());
     EXPECT_FALSE(world.Find("ARoot"));
+}
+
+TEST_F(Scenes, AKeptObjectsTreeIsOneRootOfTheKeptSceneAndLeavesItsOwn) {
+    using Names = std::vector<std::string>;
+    auto& sm = world.scenes();
+    Scene* a = sm.LoadScene("A");
+    GameObject& keeper = GameObject::Create("Keeper");
+    GameObject& part = GameObject::Create("Part");
+    part.transform().SetParent(&keeper.transform(), false);
+    sm.DontDestroyOnLoad(part); // a child keeps its whole tree
+    sm.DontDestroyOnLoad(keeper);
+    Scene* kept = sm.dontDestroyScene();
+    EXPECT_EQ(RootNames(*kept), Names{"Keeper"});
+    EXPECT_EQ(part.scene(), kept);
+    EXPECT_EQ(RootNames(*a), Names{"ARoot"});
+    sm.LoadScene("B");
+    EXPECT_EQ(RootNames(*kept), Names{"Keeper"});
+    EXPECT_TRUE(part.IsAlive());
 }
 
 TEST_F(Scenes, UnknownOrBrokenScenesAreRefusedAndLeaveNothing) {

@@ -173,6 +173,34 @@ TEST_F(Queries, ClosestPointAndBoundsPerShape) {
     EXPECT_EQ(Physics::ClosestPoint({0, 50, 0}, sphere), sphere.ClosestPoint({0, 50, 0}));
 }
 
+struct TriangleCase {
+    const char* name;
+    Vector3 point, nearest; // relative to the triangle (0,0,0) (4,0,0) (0,0,4), a metre below the point
+};
+
+class TriangleClosestPoint : public PhysicsScene, public ::testing::WithParamInterface<TriangleCase> {};
+
+// Each region of a mesh triangle gives its own nearest point: a corner, an edge, or the face under the point.
+TEST_P(TriangleClosestPoint, IsTheCornerEdgeOrFacePointOfTheRegion) {
+    const TriangleCase& k = GetParam();
+    const Vector3 at(5, 60, -3);
+    auto& mesh = Object("Triangle", at).AddComponent<MeshCollider>();
+    mesh.SetMesh({{0, 0, 0}, {4, 0, 0}, {0, 0, 4}}, {0, 1, 2});
+    EXPECT_NEAR(glm::distance(mesh.ClosestPoint(at + k.point), at + k.nearest), 0, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, TriangleClosestPoint,
+                         ::testing::Values(TriangleCase{"CornerA", {-1, 1, -2}, {0, 0, 0}},
+                                           TriangleCase{"CornerB", {6, 1, 1}, {4, 0, 0}},
+                                           TriangleCase{"CornerBBelowItsEdge", {6, 1, -1}, {4, 0, 0}},
+                                           TriangleCase{"CornerC", {1, 1, 6}, {0, 0, 4}},
+                                           TriangleCase{"CornerCBesideItsEdge", {-1, 1, 6}, {0, 0, 4}},
+                                           TriangleCase{"EdgeAB", {2, 1, -3}, {2, 0, 0}},
+                                           TriangleCase{"EdgeAC", {-3, 1, 2}, {0, 0, 2}},
+                                           TriangleCase{"EdgeBC", {3, 1, 3}, {2, 0, 2}},
+                                           TriangleCase{"Face", {1, 2, 1}, {1, 0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Queries, BadMeshIndicesAreDroppedWithAWarning) {
     std::vector<std::string> warnings;
     int sink = Log::AddSink([&](LogLevel level, std::string_view, std::string_view text) {

@@ -236,6 +236,18 @@ TEST_F(SceneFiles, BrokenSceneIsRefusedByTheSceneManagerWithoutSideEffects) {
     EXPECT_EQ(world.scenes().sceneCount(), 0);
 }
 
+TEST_F(SceneFiles, UnloadedTemplatesAreReadAgain) {
+    Application::SetAssetsDir(tmp.string());
+    fs::create_directories(tmp / "prefabs");
+    const fs::path file = tmp / "prefabs" / "Spare.json";
+    std::ofstream(file) << R"({"id": "spare", "name": "Spare"})";
+    ASSERT_TRUE(PrefabExists("Spare"));
+    std::ofstream(file) << "{ broken";
+    EXPECT_TRUE(PrefabExists("Spare")); // read once, kept
+    UnloadPrefabs();
+    EXPECT_FALSE(PrefabExists("Spare"));
+}
+
 struct Catalogue : DataAsset {
     std::vector<std::string> items;
     int version = 0;
