@@ -27,6 +27,8 @@ public:
         return asset;
     }
     static void UnloadAll();
+    // Drops the assets nobody holds any more (a low-memory warning); returns how many went.
+    static size_t UnloadUnusedAssets();
     static std::string PathFor(const std::string& name);
 
 private:
