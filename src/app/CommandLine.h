@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace spokes {
@@ -22,6 +23,8 @@ struct Options {
     std::string audioWav; // capture all sound played into this WAV file
     bool keepLogs = false;
     bool help = false;
+    // --focus-loss AT,BACK: the window loses focus at AT and regains it at BACK (seconds of the run).
+    std::vector<std::pair<double, double>> focusLosses;
 };
 
 // Parses argv; on a mistake returns nullopt with a message in error.
