@@ -203,6 +203,10 @@ private:
         const bool watchedToEnd = watched;
         auto closed = std::move(events.closed);
         covered = false;
+        char line[96];
+        std::snprintf(line, sizeof line, "the player closed the ad after %.1f s%s", elapsed,
+                      ad.format == AdFormat::Rewarded ? (watchedToEnd ? ", reward earned" : ", before its end") : "");
+        Log::Info("ads", line);
         Destroy(gameObject());
         Application::SetPaused(Application::PauseCause::Covered, false);
         if (closed) closed(watchedToEnd);
@@ -308,12 +312,26 @@ void BuildView(GameObject& slot, AdFormat format, const AdViewContent& content) 
         AdBadge(ad, {{0, 1}, {0, 1}, {30, -20}, {56, 30}}, 0.45f);
         return;
     }
+    // The MREC: the product on its own colour above, the words and the button below.
     auto& card = Node("Creative", slot, Stretch({14, 14}, {14, 14}));
     Fill(card, Color(0.97f, 0.97f, 0.98f, 1), 24);
-    auto& band = Node("Band", card, {{0, 1}, {1, 1}, {0, -150}, {0, 300}});
+    auto& band = Node("Band", card, {{0, 1}, {1, 1}, {0, -180}, {0, 360}});
     Fill(band, c.background, 24);
-    ProductCard(card, c, 0.62f, true);
-    AdBadge(card, {{0, 1}, {0, 1}, {50, -30}, {72, 40}}, 0.55f);
+    auto& tile = Node("Art", band, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {250, 250}});
+    Fill(tile, c.accent, 50);
+    auto& glyph = Node("Icon", tile, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {150, 150}});
+    Icon(glyph, c.icon, Color::White());
+    AdBadge(band, {{0, 1}, {0, 1}, {50, -34}, {76, 42}}, 0.6f);
+    auto& name = Node("Name", card, {{0, 1}, {1, 1}, {0, -415}, {-60, 70}});
+    Label(name, c.product, 54, kInk);
+    auto& line = Node("Tagline", card, {{0, 1}, {1, 1}, {0, -478}, {-80, 50}});
+    Label(line, c.tagline, 32, kMuted, false);
+    Stars(card, c.rating, {0, -540}, 40);
+    auto& cta = Node("CallToAction", card, {{0.5f, 0}, {0.5f, 0}, {0, 80}, {520, 110}});
+    auto& face = Fill(cta, c.accent, 55, true);
+    cta.AddComponent<Button>().targetGraphic.Reset(&face);
+    auto& label = Node("Label", cta, Stretch());
+    Label(label, c.callToAction, 44, Color::White());
 }
 
 } // namespace
