@@ -222,10 +222,17 @@ INSTANTIATE_TEST_SUITE_P(Device, MemoryRules,
 TEST_F(Pacing, AdsAreAskedForOnlyWhileMoreThanTheShowThresholdIsFree) {
     StartAndLoad();
     WaitOutPacing();
-    int runs = 0;
+    ASSERT_TRUE(RunUntil([&] { return manager->IsRewardedAdLoaded(); }, 10));
+    int runs = 0, answers = 0;
     engine::Application::OverrideMemoryMB(4096, manager->AdShow_MemoryThershold);
+    EXPECT_FALSE(manager->IsInterCanBeSeenAfterLastInter());
     EXPECT_FALSE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false));
+    manager->ShowRewardedAd("rv_bonus_level", [&](bool) { ++answers; });
+    Run(0.5);
+    EXPECT_FALSE(engine::AdOverlay::Instance().FullScreenShowing());
+    EXPECT_EQ(answers, 0) << "a refusal by the device check calls nothing back";
     engine::Application::OverrideMemoryMB(4096, manager->AdShow_MemoryThershold + 1);
+    EXPECT_TRUE(manager->IsInterCanBeSeenAfterLastInter());
     EXPECT_TRUE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false));
     CloseAdAsPlayer();
     EXPECT_EQ(runs, 1);
