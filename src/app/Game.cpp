@@ -171,8 +171,8 @@ bool Game::Setup(std::string& error) {
     engine::Application::SetReachabilityMode(
         ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
     // Device memory as another phone would report it (tests); -1 reads the kernel's figure.
-    engine::Application::OverrideMemoryMB(static_cast<int>(engine::Settings::GetNumber("device.total_memory_mb", -1)),
-                                          static_cast<int>(engine::Settings::GetNumber("device.available_memory_mb", -1)));
+    engine::Application::OverrideMemoryMB(static_cast<int>(engine::Settings::GetNumber("device.total_memory_mb", -1, -1, 1e7)),
+                                          static_cast<int>(engine::Settings::GetNumber("device.available_memory_mb", -1, -1, 1e7)));
     engine::Application::SetHeadless(options_.headless);
 
     LoadLayerNames(assets);
