@@ -3,7 +3,6 @@
 
 #include "analytics/ByteBrewAnalyticsManager.h"
 #include "analytics/GAManager.h"
-#include "analytics/RevenueEventsManager.h"
 #include "config/RemoteConfig.h"
 #include "flow/GlobalPrefs.h"
 #include "flow/LevelAnalytics.h"
@@ -31,7 +30,7 @@ void AnalyticsManager::Awake() {
     engine::Scenes().DontDestroyOnLoad(gameObject());
     BB::Initialize();
     GAManager::Initialize();
-    RevenueEventsManager::Initialize();
+    // The revenue reporting joins here with the advertising network.
     ++g_liveManagers;
     LevelAnalytics::Install(&g_levelAnalytics);
 }

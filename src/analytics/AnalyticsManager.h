@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "ads/AdNetwork.h"
+#include "analytics/AdNetwork.h"
 #include "platform/core/Component.h"
 
 class AnalyticsManager : public engine::Behaviour {

@@ -1,5 +1,4 @@
 // Registry: the one list of component types known to scene files.
-#include "ads/AdsComponents.h"
 #include "analytics/AnalyticsComponents.h"
 #include "app/Game.h"
 #include "audio/SoundComponents.h"
@@ -42,7 +41,6 @@ void RegisterAllComponents() {
     RegisterRaceComponents(r);
     RegisterBotComponents(r);
     RegisterAnalyticsComponents(r);
-    RegisterAdsComponents(r);
 }
 
 } // namespace spokes
