@@ -1,7 +1,7 @@
 // Prefs: an in-memory map mirrored to SQLite, where every write autocommits before returning.
 #include "platform/core/Prefs.h"
 
-#include "platform/core/Clock.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 
 #include <sqlite3.h>
@@ -251,30 +251,6 @@ Outcome OpenDb(Store& s, const std::string& path) {
     return OpenDbWith(s, FileUri(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
-std::string AsideName(const std::string& path) {
-    namespace fs = std::filesystem;
-    const std::string base = path + ".corrupt-" + std::to_string(Clock::UnixSeconds());
-    std::string aside = base;
-    std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = base + "." + std::to_string(n);
-    return aside;
-}
-
-// Moves the file and its companions so the fresh store cannot replay a stale journal.
-bool MoveAside(const std::string& path, const std::string& aside) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    if (ec) return false;
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const std::string from = path + suffix;
-        if (!fs::exists(from, ec)) continue;
-        fs::rename(from, aside + suffix, ec);
-        if (ec) fs::remove(from, ec);
-    }
-    return true;
-}
-
 // Opens path, moving a corrupt file aside once; false leaves the store memory-only.
 bool OpenLocked(Store& s, const std::string& path) {
     Outcome o = OpenDb(s, path);
@@ -282,8 +258,8 @@ bool OpenLocked(Store& s, const std::string& path) {
         // Closing would otherwise checkpoint and delete the -wal we want to keep with the file.
         if (s.db) sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         ResetStore(s);
-        const std::string aside = AsideName(path);
-        if (!MoveAside(path, aside)) {
+        const std::string aside = CorruptAsideName(path);
+        if (!MoveStoreAside(path, aside)) {
             Log::Error(kTag, path + " is corrupt (" + o.reason + ") and could not be moved aside; prefs stay in memory");
             return false;
         }

@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 
 #include <exception>
-#include <filesystem>
 
 #include "platform/core/Clock.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -72,35 +72,10 @@ sqlite3* OpenDb(const std::string& path, std::string& error, int& rc) {
     return db;
 }
 
-std::string AsideName(const std::string& path) {
-    namespace fs = std::filesystem;
-    const std::string base = path + ".corrupt-" + std::to_string(Clock::UnixSeconds());
-    std::string aside = base;
-    std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec); ++n)
-        aside = base + "." + std::to_string(n);
-    return aside;
-}
-
-// Moves the file and its companions so the fresh store cannot replay a stale journal.
-bool MoveAside(const std::string& path, const std::string& aside) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    if (ec) return false;
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const std::string from = path + suffix;
-        if (!fs::exists(from, ec)) continue;
-        fs::rename(from, aside + suffix, ec);
-        if (ec) fs::remove(from, ec);
-    }
-    return true;
-}
-
 // Moves a corrupt store aside and opens a fresh one in its place; null when that fails too.
 sqlite3* ReplaceCorrupt(const std::string& path, const std::string& reason, std::string& error) {
-    const std::string aside = AsideName(path);
-    if (!MoveAside(path, aside)) {
+    const std::string aside = CorruptAsideName(path);
+    if (!MoveStoreAside(path, aside)) {
         error = path + " is corrupt (" + reason + ") and could not be moved aside";
         return nullptr;
     }
