@@ -178,6 +178,34 @@ TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
               std::vector<std::string>{"level_loaded"});
 }
 
+// A shipped level alone has no interface and no level flow: it runs inside the game scene. A test ride
+// that brings its own services runs alone, as it was made to.
+TEST_F(Start, ALevelSceneRunsInsideTheGameScene) {
+    struct Case {
+        const char* scene;
+        int scenesLoaded;
+        const char* levelScene; // the level the flow announced; nullptr: none
+    };
+    for (const Case& c :
+         {Case{"assets/scenes/Level2.json", 2, "Level2"}, Case{"tests/data/audio/CrashRide.json", 1, nullptr}}) {
+        const fs::path report = dir_ / "r.json";
+        const Ran r = Launch({"--headless", "--scene", c.scene, "--seconds", "0.5", "--data-dir", data().string(),
+                              "--report", report.string()},
+                             {}, err());
+        ASSERT_EQ(r.code, 0) << c.scene << "\n" << r.err;
+        std::ifstream in(report);
+        const auto j = nlohmann::json::parse(in);
+        EXPECT_EQ(j["scenes_loaded"], c.scenesLoaded) << c.scene;
+        if (c.levelScene) {
+            ASSERT_EQ(j["levels"].size(), 1u) << j.dump();
+            EXPECT_EQ(j["levels"][0]["scene"], c.levelScene);
+        } else {
+            EXPECT_TRUE(j["levels"].empty()) << j.dump();
+        }
+        fs::remove_all(data());
+    }
+}
+
 // A machine without a sound card, as a server or container is: ALSA knows no device at all.
 TEST_F(Start, ANormalStartPrintsOnlyInfoLines) {
     const fs::path emptyAlsa = dir_ / "asound.conf";

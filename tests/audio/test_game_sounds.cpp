@@ -120,14 +120,15 @@ Recording RecordedRun(const std::string& args) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path wav = dir / "run.wav", data = dir / "data";
-    const std::string cmd = std::string(SPOKES_BIN) + " --headless --autoplay " + args + " --audio-wav " +
+    // --verbose: the vibrations are debug lines.
+    const std::string cmd = std::string(SPOKES_BIN) + " --headless --autoplay --verbose " + args + " --audio-wav " +
                             wav.string() + " --data-dir " + data.string() + " > " + (dir / "out.txt").string() +
                             " 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
 
     // The recording starts when the output opens, which the log notes.
-    const std::regex line(R"((\S+Z) \[I\] \[(\w+)\] (.*))"), sound(R"((play|music) (\w+) \((\w+)\))"),
+    const std::regex line(R"((\S+Z) \[[ID]\] \[(\w+)\] (.*))"), sound(R"((play|music) (\w+) \((\w+)\))"),
         vibration(R"(vibrate (\w+) .*)");
     double start = -1;
     std::ifstream log(data / "player.log");
