@@ -8,6 +8,7 @@ set(SPOKES_UNITY_BATCH 8 CACHE STRING "files per unity batch")
 # another file's (anonymous namespaces, statics), or a warning only a batch raises. A new clash
 # shows as a redefinition error in a Unity/unity_N_cxx.cxx; rename, or add the file here.
 set(SPOKES_UNITY_SKIP
+  src/platform/core/Application.cpp         # kTag
   src/platform/core/Log.cpp                 # State()
   src/platform/core/Prefs.cpp               # kTag
   src/platform/services/EventUploader.cpp   # kTag
@@ -18,6 +19,7 @@ set(SPOKES_UNITY_SKIP
   src/audio/clips/SoundRecipes.cpp          # kTwoPi
   authoring/PlayerRig.cpp                   # Layer()
   tests/tools/test_vector_extensions.cpp    # ExpectNear()
+  tests/platform/core/test_math.cpp         # Case
   tests/platform/ui/test_pointer.cpp        # -Wsubobject-linkage on its fixture
 )
 
