@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include "app/CommandLine.h"
+#include "platform/render/ImageFile.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +205,22 @@ TEST_F(Start, ALevelSceneRunsInsideTheGameScene) {
         }
         fs::remove_all(data());
     }
+}
+
+// The picture of the first frame is what a player would first see: the level, not the interface over black.
+TEST_F(Start, TheFirstFrameShowsTheScene) {
+    const fs::path shot = dir_ / "first.png";
+    const Ran r =
+        Launch({"--headless", "--screenshot", shot.string(), "--at", "0", "--data-dir", data().string()}, {}, err());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(engine::ImageFile::Read(shot.string(), rgba, w, h, error)) << error;
+    size_t black = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        black += rgba[i] < 16 && rgba[i + 1] < 16 && rgba[i + 2] < 16;
+    EXPECT_LT(black, rgba.size() / 4 / 10) << "of " << w << "x" << h << " pixels, " << black << " are black";
 }
 
 // A machine without a sound card, as a server or container is: ALSA knows no device at all.
