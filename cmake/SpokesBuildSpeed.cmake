@@ -8,10 +8,13 @@ set(SPOKES_UNITY_BATCH 8 CACHE STRING "files per unity batch")
 # another file's (anonymous namespaces, statics), or a warning only a batch raises. A new clash
 # shows as a redefinition error in a Unity/unity_N_cxx.cxx; rename, or add the file here.
 set(SPOKES_UNITY_SKIP
-  src/platform/core/Application.cpp         # kTag
   src/platform/core/Log.cpp                 # State()
   src/platform/core/Prefs.cpp               # kTag
   src/platform/services/EventUploader.cpp   # kTag
+  src/platform/services/EventStore.cpp      # kTag
+  src/platform/core/DataDir.cpp             # kTag
+  src/ads/AdsManager.cpp                    # -Wsubobject-linkage on a routine's lambda
+  src/ads/MaxAdNetwork.cpp                  # Subscribe()
   src/platform/services/GameAnalytics.cpp   # g_initialized
   src/platform/render/RenderSettings.cpp    # State, S()
   src/audio/SoundsController.cpp            # g_instance

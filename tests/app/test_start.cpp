@@ -180,7 +180,7 @@ TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
 }
 
 // A shipped level alone has no interface and no level flow: it runs inside the game scene. A test ride
-// that brings its own services runs alone, as it was made to.
+// that brings its own sound and haptics services runs alone, as it was made to.
 TEST_F(Start, ALevelSceneRunsInsideTheGameScene) {
     struct Case {
         const char* scene;
@@ -188,7 +188,7 @@ TEST_F(Start, ALevelSceneRunsInsideTheGameScene) {
         const char* levelScene; // the level the flow announced; nullptr: none
     };
     for (const Case& c :
-         {Case{"assets/scenes/Level2.json", 2, "Level2"}, Case{"tests/data/audio/CrashRide.json", 1, nullptr}}) {
+         {Case{"assets/scenes/Level2.json", 2, "Level2"}, Case{"tests/data/app/self_contained_ride.json", 1, nullptr}}) {
         const fs::path report = dir_ / "r.json";
         const Ran r = Launch({"--headless", "--scene", c.scene, "--seconds", "0.5", "--data-dir", data().string(),
                               "--report", report.string()},
