@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -71,17 +72,28 @@ bool ReadJson(const std::string& path, nlohmann::json& out) {
     return false;
 }
 
-// A scene file holding a level (a Level component on an object of its own, not inside a template).
-bool HoldsALevel(const nlohmann::json& objects) {
-    if (!objects.is_array()) return false;
+// The component types a scene file names on its own objects (not those inside templates).
+void ComponentTypes(const nlohmann::json& objects, std::set<std::string>& out) {
+    if (!objects.is_array()) return;
     for (const auto& o : objects) {
         if (!o.is_object()) continue;
         if (auto c = o.find("components"); c != o.end() && c->is_array())
             for (const auto& comp : *c)
-                if (comp.is_object() && comp.value("type", "") == "Level") return true;
-        if (auto kids = o.find("children"); kids != o.end() && HoldsALevel(*kids)) return true;
+                if (comp.is_object() && comp.contains("type") && comp["type"].is_string()) out.insert(comp["type"]);
+        if (auto kids = o.find("children"); kids != o.end()) ComponentTypes(*kids, out);
     }
-    return false;
+}
+
+// A level the game plays inside its game scene: it holds a Level and none of the services the game
+// scene holds once. A test ride that brings its own sound controller is complete and runs alone.
+bool NeedsTheGameScene(const nlohmann::json& scene) {
+    std::set<std::string> types;
+    ComponentTypes(scene.value("objects", nlohmann::json()), types);
+    if (!types.count("Level")) return false;
+    for (const char* service :
+         {"LevelController", "SoundsController", "HapticsController", "TimeScaleController", "AnalyticsManager"})
+        if (types.count(service)) return false;
+    return true;
 }
 
 // The asset scenes, plus one file from anywhere under a name of its own.
@@ -245,7 +257,7 @@ std::unique_ptr<engine::SceneSource> Game::MakeSceneSource(const std::string& as
     nlohmann::json doc;
     std::string error;
     if (options_.scene.empty() || !engine::ReadJsonFile(options_.scene, doc, error) || !doc.is_object() ||
-        !HoldsALevel(doc.value("objects", nlohmann::json())))
+        !NeedsTheGameScene(doc))
         return files;
     levelScene_ = fs::path(options_.scene).stem().string();
     return std::make_unique<SceneSourceWithFile>(std::move(files), levelScene_, options_.scene);

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include "app/CommandLine.h"
+#include "platform/render/ImageFile.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +177,50 @@ TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
         EXPECT_FALSE(fs::exists(data() / journal)) << journal;
     EXPECT_EQ(Rows(data() / "analytics.sqlite", "select name from events where name = 'level_loaded'"),
               std::vector<std::string>{"level_loaded"});
+}
+
+// A shipped level alone has no interface and no level flow: it runs inside the game scene. A test ride
+// that brings its own sound and haptics services runs alone, as it was made to.
+TEST_F(Start, ALevelSceneRunsInsideTheGameScene) {
+    struct Case {
+        const char* scene;
+        int scenesLoaded;
+        const char* levelScene; // the level the flow announced; nullptr: none
+    };
+    for (const Case& c :
+         {Case{"assets/scenes/Level2.json", 2, "Level2"}, Case{"tests/data/app/self_contained_ride.json", 1, nullptr}}) {
+        const fs::path report = dir_ / "r.json";
+        const Ran r = Launch({"--headless", "--scene", c.scene, "--seconds", "0.5", "--data-dir", data().string(),
+                              "--report", report.string()},
+                             {}, err());
+        ASSERT_EQ(r.code, 0) << c.scene << "\n" << r.err;
+        std::ifstream in(report);
+        const auto j = nlohmann::json::parse(in);
+        EXPECT_EQ(j["scenes_loaded"], c.scenesLoaded) << c.scene;
+        if (c.levelScene) {
+            ASSERT_EQ(j["levels"].size(), 1u) << j.dump();
+            EXPECT_EQ(j["levels"][0]["scene"], c.levelScene);
+        } else {
+            EXPECT_TRUE(j["levels"].empty()) << j.dump();
+        }
+        fs::remove_all(data());
+    }
+}
+
+// The picture of the first frame is what a player would first see: the level, not the interface over black.
+TEST_F(Start, TheFirstFrameShowsTheScene) {
+    const fs::path shot = dir_ / "first.png";
+    const Ran r =
+        Launch({"--headless", "--screenshot", shot.string(), "--at", "0", "--data-dir", data().string()}, {}, err());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(engine::ImageFile::Read(shot.string(), rgba, w, h, error)) << error;
+    size_t black = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        black += rgba[i] < 16 && rgba[i + 1] < 16 && rgba[i + 2] < 16;
+    EXPECT_LT(black, rgba.size() / 4 / 10) << "of " << w << "x" << h << " pixels, " << black << " are black";
 }
 
 // A machine without a sound card, as a server or container is: ALSA knows no device at all.

@@ -33,6 +33,29 @@ TEST_F(RenderPixels, SkyAtTheTopAndRedCubeAtTheCentre) {
     EXPECT_TRUE(Near(Center(), 255, 0, 0)) << Center();
 }
 
+// The player's first frame is the scene, not the interface over black while the level loads.
+TEST_F(RenderPixels, FramesReachTheScreenOnceACameraDrawsTheScene) {
+    world->GetSystem<RenderSystem>(); // as the game has it: drawing the interface before any camera
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(Display::framesPresented(), 0u);
+    Camera& cam = MakeCamera("Cam", {0, 0, -5});
+    Frame();
+    EXPECT_EQ(Display::framesPresented(), 1u);
+    cam.gameObject().SetActive(false); // and from then on, with or without one
+    Frame();
+    EXPECT_EQ(Display::framesPresented(), 2u);
+}
+
+TEST_F(RenderPixels, AScreenWithoutAnyCameraIsShownAllTheSameAfterAWhile) {
+    world->GetSystem<RenderSystem>();
+    for (int i = 0; i < RenderSystem::kMaxHeldFrames; ++i)
+        Frame();
+    EXPECT_EQ(Display::framesPresented(), 0u);
+    Frame();
+    EXPECT_EQ(Display::framesPresented(), 1u);
+}
+
 TEST_F(RenderPixels, SkyExposureScalesTheSky) {
     FlatSky({0.2f, 0.3f, 0.4f}, 2);
     MakeCamera("Cam", {0, 0, -5});
