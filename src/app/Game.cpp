@@ -36,8 +36,19 @@ using engine::Log;
 
 namespace {
 
-volatile std::sig_atomic_t g_signalled = 0;
-void OnSignal(int) { g_signalled = 1; }
+void OnQuitSignal(int signal) { engine::Application::QuitFromSignal(signal); }
+
+// SIGINT and SIGTERM ask the run to end: the loop stops, a load stops between objects, and the
+// stores are closed as after any quit. A second one ends the process at once, should the
+// first not be heard.
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 
@@ -213,17 +224,28 @@ bool Game::LoadFirstScene(std::string& error) {
 }
 
 int Game::Run() {
+    // Before anything loads, so a signal during the first load is heard too (and SDL, which
+    // installs its own handlers only where none are set, leaves these alone).
+    InstallQuitSignals();
     std::string error;
     if (!Setup(error)) {
-        Log::Error("app", error);
-        exitReason_ = "setup failed";
-        WriteReport();
-        return 1;
+        if (!engine::Application::QuitRequested()) {
+            Log::Error("app", error);
+            exitReason_ = "setup failed";
+            WriteReport();
+            return 1;
+        }
+        // Asked to quit while setting up (the first load stops for it): an ordinary end.
+        exitReason_ = engine::Application::QuitReason();
+    } else if (options_.headless) {
+        RunHeadless();
+    } else {
+        RunDesktop();
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    if (options_.headless) RunHeadless();
-    else RunDesktop();
+    if (!world_) {
+        WriteReport();
+        return 0;
+    }
     TakeScreenshotIfDue(true);
     world_->BroadcastQuit();
     engine::Application::NotifyQuit();
@@ -240,7 +262,6 @@ void Game::Frame(double realDelta) {
 }
 
 bool Game::ShouldStop() {
-    if (g_signalled) return exitReason_ = "signal", true;
     if (engine::Application::QuitRequested()) return exitReason_ = engine::Application::QuitReason(), true;
     if (options_.seconds > 0 && realSeconds_ + 1e-9 >= options_.seconds) return exitReason_ = "seconds", true;
     if (options_.levels > 0 && recorder_.levelsCompleted() >= options_.levels) return exitReason_ = "levels", true;

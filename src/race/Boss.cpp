@@ -1,8 +1,6 @@
 // Boss: ramps up at the start, then presses on while the player is first.
 #include "race/Boss.h"
 
-#include <algorithm>
-
 #include "flow/EventManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -62,7 +60,7 @@ void Boss::Update() {
     engine::Transform* target = player.Get();
     if (!canStartBossLoop || !follower || !target) return;
     if (glm::length(target->position() - transform().position()) <= maxDistanceToPlayer) return;
-    const float k = std::clamp(timeToReachMaxSpeed * engine::Time::deltaTime(), 0.0f, 1.0f);
     const float goal = currentPlayerPos == 1 ? maxSpeed : minSpeed;
-    follower->followSpeed += (goal - follower->followSpeed) * k;
+    follower->followSpeed =
+        engine::math::Lerp(follower->followSpeed, goal, timeToReachMaxSpeed * engine::Time::deltaTime());
 }

@@ -1,8 +1,6 @@
 // CompetitiveNPC: about three riders in four adapt their speed to the player once the race is on.
 #include "race/CompetitiveNPC.h"
 
-#include <algorithm>
-
 #include "config/RemoteConfig.h"
 #include "flow/EventManager.h"
 #include "platform/core/GameObject.h"
@@ -58,7 +56,7 @@ void CompetitiveNPC::Update() {
     if (!canStartLoop || !follower) return;
     // A revived player is a new bicycle; the dead one stays behind, inactive.
     if (!player || !player->gameObject().activeInHierarchy()) FindPlayer();
-    const float k = std::clamp(timeToReachMaxSpeed * engine::Time::deltaTime(), 0.0f, 1.0f);
+    const float k = engine::math::Clamp01(timeToReachMaxSpeed * engine::Time::deltaTime());
     float& speed = follower->followSpeed;
     if (follower->progress() >= kEaseOffProgress) {
         speed += (minSpeed - speed) * k; // riders ease off near the end

@@ -19,10 +19,7 @@
 #include "platform/tween/TweenSystem.h"
 
 using engine::Vector3;
-
-namespace {
-bool InMask(int mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1) != 0; }
-} // namespace
+using engine::math::InMask;
 
 void NPC::Visit(engine::FieldVisitor& v) {
     v("isBoss", isBoss)("isBonus", isBonus);

@@ -1,8 +1,6 @@
 // ProgressBar: progress as the shrinking straight distance to the finish volume.
 #include "race/ProgressBar.h"
 
-#include <algorithm>
-
 #include "flow/EventManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -12,9 +10,9 @@
 #include "race/WaypointsManager.h"
 #include "rider/FinishLine.h"
 
-namespace {
-float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+using engine::math::Clamp01;
 
+namespace {
 float DistanceToFinish(const engine::Vector3& p) {
     engine::Collider* finish = FinishLine::Collider();
     return finish ? glm::length(p - finish->ClosestPoint(p)) : 0.0f;
@@ -27,18 +25,12 @@ void ProgressBar::Visit(engine::FieldVisitor& v) {
 }
 
 void ProgressBar::OnEnable() {
-    EventManager::OnLevelStarted.Subscribe(EventHandler<void()>(this, &ProgressBar::Initialize));
-    EventManager::OnToggleCurrentProgress.Subscribe(
-        EventHandler<void(engine::Vector3)>(this, &ProgressBar::CheckCurrentProgress));
-    EventManager::OnFinishLineReached.Subscribe(EventHandler<void()>(this, &ProgressBar::StopProgress));
+    subscriptions_.Add(EventManager::OnLevelStarted, {this, &ProgressBar::Initialize});
+    subscriptions_.Add(EventManager::OnToggleCurrentProgress, {this, &ProgressBar::CheckCurrentProgress});
+    subscriptions_.Add(EventManager::OnFinishLineReached, {this, &ProgressBar::StopProgress});
 }
 
-void ProgressBar::OnDisable() {
-    EventManager::OnLevelStarted.Unsubscribe(EventHandler<void()>(this, &ProgressBar::Initialize));
-    EventManager::OnToggleCurrentProgress.Unsubscribe(
-        EventHandler<void(engine::Vector3)>(this, &ProgressBar::CheckCurrentProgress));
-    EventManager::OnFinishLineReached.Unsubscribe(EventHandler<void()>(this, &ProgressBar::StopProgress));
-}
+void ProgressBar::OnDisable() { subscriptions_.Clear(); }
 
 void ProgressBar::Initialize() {
     hasSetMaxDistance = false;

@@ -1,5 +1,6 @@
 // ProgressBar: the riding interface's bar from the start to the finish volume, with a sliding marker.
 #pragma once
+#include "flow/ScopedSubscription.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -37,4 +38,5 @@ private:
     void StopProgress() { canUpdateProgress = false; }
     void SetFillWidth(float width);
     void MoveHandleTowards(float x, float rate);
+    ScopedSubscriptions subscriptions_;
 };

@@ -1,8 +1,6 @@
 // Arrow: points at the finish.
 #include "rider/Arrow.h"
 
-#include <algorithm>
-
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/serial/FieldVisitor.h"
@@ -23,6 +21,5 @@ void Arrow::Update() {
     if (!target) return;
     dir = target->position() - transform().position();
     lookRot = math::LookRotation(dir);
-    float t = std::clamp(lookSpeed * Time::deltaTime(), 0.0f, 1.0f);
-    transform().SetRotation(glm::slerp(transform().rotation(), lookRot, t));
+    transform().SetRotation(math::Slerp(transform().rotation(), lookRot, lookSpeed * Time::deltaTime()));
 }

@@ -31,24 +31,15 @@
 
 using namespace engine;
 using Keldrin::Tools::GlobalPrefs;
+using math::AngleBetween;
+using math::Clamp01;
+using math::InMask;
+using math::Lerp;
+using math::Normalize;
+using math::Slerp;
 
 namespace {
 
-float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
-Vector3 Normalize(const Vector3& v) {
-    float len = glm::length(v);
-    return len < 1e-5f ? Vector3(0) : v / len;
-}
-// acos(clamp(a·b / (|a||b|))), 0 for degenerate vectors.
-float AngleBetween(const Vector3& a, const Vector3& b) {
-    float denom = glm::length(a) * glm::length(b);
-    if (denom < 1e-15f) return 0;
-    return std::acos(std::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f)) * math::kRad2Deg;
-}
-bool InMask(int mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
 void SetActive(const Ref<GameObject>& go, bool on) {
     if (go && go->activeSelf() != on) go->SetActive(on);
 }
@@ -246,10 +237,10 @@ void BicycleController::HandleCollisionTime() {
 void BicycleController::HandleSpeed() {
     float dt = Time::deltaTime();
     if (shouldStopBike) {
-        currentSpeed = Lerp(currentSpeed, minSpeed, Clamp01(stoppingSpeed * dt));
+        currentSpeed = Lerp(currentSpeed, minSpeed, stoppingSpeed * dt);
     } else if (isDown) {
         float target = isInCollision ? minSpeed : maxSpeed;
-        currentSpeed = Lerp(currentSpeed, target, Clamp01(acceleration * dt));
+        currentSpeed = Lerp(currentSpeed, target, acceleration * dt);
     } else {
         // Coasting: once per frame, no time factor.
         float s = currentSpeed;
@@ -277,14 +268,14 @@ void BicycleController::HandleSteering() {
     if (isPerformingStunt) return;
     float dt = Time::deltaTime();
     if (!isDown || shouldStopBike) {
-        deltaX = Lerp(deltaX, 0.0f, Clamp01(5 * dt));
+        deltaX = Lerp(deltaX, 0.0f, 5 * dt);
         float w = steerSpeed * dt;
         if (body) {
-            body->SetLocalPosition(Lerp(body->localPosition(), bodyOgLocalPos, Clamp01(w)));
+            body->SetLocalPosition(Lerp(body->localPosition(), bodyOgLocalPos, w));
             body->SetLocalRotation(Slerp(body->localRotation(), bodyOgLocalRot, w));
         }
         if (handle) {
-            handle->SetLocalPosition(Lerp(handle->localPosition(), handleOgLocalPos, Clamp01(w)));
+            handle->SetLocalPosition(Lerp(handle->localPosition(), handleOgLocalPos, w));
             handle->SetLocalRotation(Slerp(handle->localRotation(), handleOgLocalRot, w));
         }
         return;
@@ -435,7 +426,7 @@ void BicycleController::Rotate() {
     } else if (isGrounded) {
         pitch = glm::cross(right, glm::cross(slope, right)) * fixedDt;
     } else {
-        pitch = Lerp(moveDir, currentGravity, Clamp01(fixedDt)) * downPitchSpeed * fixedDt;
+        pitch = Lerp(moveDir, currentGravity, fixedDt) * downPitchSpeed * fixedDt;
     }
 
     float rate = isGrounded ? groundTurnSpeed : airborneTurnSpeed;
@@ -659,8 +650,7 @@ void BicycleController::SetBrainActive(bool on) {
 void BicycleController::HandleFOV() {
     if (!firstPersonCam) return;
     float target = isDown ? firstPersonMaxFOV : firstPersonCamFOV;
-    float t = std::clamp(transitionSpeedForFOV * Time::deltaTime(), 0.0f, 1.0f);
-    firstPersonCam->fieldOfView += (target - firstPersonCam->fieldOfView) * t;
+    firstPersonCam->fieldOfView = Lerp(firstPersonCam->fieldOfView, target, transitionSpeedForFOV * Time::deltaTime());
 }
 
 // Down by the dip over 0.1 s and back, 0.2 s in all.

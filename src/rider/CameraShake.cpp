@@ -1,8 +1,6 @@
 // CameraShake: the first-person view's shake.
 #include "rider/CameraShake.h"
 
-#include <algorithm>
-
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -20,9 +18,7 @@ void CameraShake::Visit(FieldVisitor& v) {
 void CameraShake::Update() {
     Vector3 target = originalPosition;
     if (canShake) target += Random::InsideUnitSphere() * shakeIntensity;
-    Vector3 p = transform().localPosition();
-    float t = std::clamp(smoothness * Time::deltaTime(), 0.0f, 1.0f);
-    transform().SetLocalPosition(p + (target - p) * t);
+    transform().SetLocalPosition(math::Lerp(transform().localPosition(), target, smoothness * Time::deltaTime()));
 }
 
 void CameraShake::StartShake() { canShake = true; }

@@ -1,8 +1,6 @@
 // SpeedometerNeedle: the needle follows the bicycle's speed fraction.
 #include "rider/SpeedometerNeedle.h"
 
-#include <algorithm>
-
 #include "flow/EventManager.h"
 #include "platform/core/Transform.h"
 #include "platform/serial/FieldVisitor.h"
@@ -20,16 +18,14 @@ void SpeedometerNeedle::TakeRestPose() {
 }
 
 void SpeedometerNeedle::OnEnable() {
-    EventManager::OnToggleCurrentSpeedPercentage.Subscribe({this, &SpeedometerNeedle::SetNeedleRotation});
+    speed_ =
+        ScopedSubscription(EventManager::OnToggleCurrentSpeedPercentage, {this, &SpeedometerNeedle::SetNeedleRotation});
 }
 
-void SpeedometerNeedle::OnDisable() {
-    EventManager::OnToggleCurrentSpeedPercentage.Unsubscribe({this, &SpeedometerNeedle::SetNeedleRotation});
-}
+void SpeedometerNeedle::OnDisable() { speed_.Reset(); }
 
 void SpeedometerNeedle::SetNeedleRotation(float percentage) {
     // A report can come before this needle's first frame; the rest pose is taken then.
     TakeRestPose();
-    float t = std::clamp(percentage, 0.0f, 1.0f);
-    transform().SetLocalEulerAngles(ogRot + (rotationLimit - ogRot) * t);
+    transform().SetLocalEulerAngles(math::Lerp(ogRot, rotationLimit, percentage));
 }

@@ -1,5 +1,6 @@
 // SpeedometerNeedle: turns the speedometer needle between its rest angles and rotationLimit with the speed fraction.
 #pragma once
+#include "flow/ScopedSubscription.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -18,4 +19,5 @@ public:
 private:
     void TakeRestPose();
     bool hasRest_ = false;
+    ScopedSubscription speed_;
 };

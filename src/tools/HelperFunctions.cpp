@@ -91,10 +91,7 @@ void HelperFunctions::CopyTransformValuesFrom(Transform& trans, const Transform&
     CopyRotationFrom(trans, values, isLocal);
 }
 
-bool HelperFunctions::ContainsMask(int mask, int layerNumber) {
-    const unsigned bit = 1u << (static_cast<unsigned>(layerNumber) & 31u);
-    return (static_cast<unsigned>(mask) & bit) != 0;
-}
+bool HelperFunctions::ContainsMask(int mask, int layerNumber) { return engine::math::InMask(mask, layerNumber & 31); }
 
 engine::Color HelperFunctions::WithAlpha(engine::Color color, float alpha) {
     color.a = alpha;

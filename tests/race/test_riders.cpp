@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/spline/SplineFollower.h"
@@ -106,6 +107,22 @@ INSTANTIATE_TEST_SUITE_P(Grounds, RiderOnGround,
                          ::testing::Values(GroundCase{"FlatAMetreBelow", 0, 1},
                                            GroundCase{"BankedFortyDegrees", 40, 0.005f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST_F(Riders, EachRiderAddedLeavesTheOtherBodiesFiltersAlone) {
+    Ground();
+    SplinePath& path = StraightPath(300);
+    PlayerBox({0, 0.5f, 1});
+    Frames(1);
+    auto& physics = PhysicsWorld::Get();
+    const long long before = physics.filterRefreshCount();
+    for (int i = 0; i < 24; ++i) {
+        PlaceRider(path, 0.05f + 0.03f * static_cast<float>(i));
+        Frames(1);
+    }
+    // Every rider sets the same layer pairs as it wakes; that may not refresh every body again.
+    EXPECT_LE(physics.filterRefreshCount() - before, physics.bodyCount());
+}
 
 TEST_F(Riders, PlayerKnocksARiderDownAndItsBicycleKnocksDownAnotherWithoutAHit) {
     Ground();

@@ -10,11 +10,6 @@ namespace engine {
 
 namespace {
 
-float AngleBetween(const Vector3& a, const Vector3& b) {
-    float l = glm::length(a) * glm::length(b);
-    return l < 1e-12f ? 0.0f : std::acos(std::clamp(glm::dot(a, b) / l, -1.0f, 1.0f));
-}
-
 Vector3 AnyPerpendicular(const Vector3& v) {
     Vector3 p = glm::cross(v, math::kUp);
     if (glm::length(p) < 1e-6f) p = glm::cross(v, math::kRight);
@@ -30,7 +25,7 @@ void Twist(Transform& upper, const Vector3& a, const Vector3& b, const Vector3& 
     toMid -= d * glm::dot(toMid, d);
     toHint -= d * glm::dot(toHint, d);
     if (glm::length(toMid) < 1e-6f || glm::length(toHint) < 1e-6f) return;
-    float angle = AngleBetween(toMid, toHint);
+    float angle = math::AngleBetweenRadians(toMid, toHint);
     if (glm::dot(glm::cross(toMid, toHint), d) < 0) angle = -angle;
     upper.SetRotation(glm::angleAxis(angle * std::clamp(goal.hintWeight, 0.0f, 1.0f), d) * upper.rotation());
 }
@@ -51,7 +46,7 @@ void SolveTwoBoneIK(Transform& upper, Transform& middle, Transform& end, const T
             Vector3 axis = glm::cross(c - a, b - a);
             if (glm::length(axis) < 1e-6f) axis = goal.hintWeight > 0 ? glm::cross(c - a, goal.hint - a) : Vector3(0);
             axis = glm::length(axis) < 1e-6f ? AnyPerpendicular(c - a) : glm::normalize(axis);
-            float now = AngleBetween(a - b, c - b);
+            float now = math::AngleBetweenRadians(a - b, c - b);
             float want = std::acos(std::clamp((lab * lab + lbc * lbc - dist * dist) / (2 * lab * lbc), -1.0f, 1.0f));
             middle.SetRotation(glm::angleAxis(want - now, axis) * middle.rotation());
             // 2. Swing the upper joint so the end points at the target.

@@ -200,7 +200,8 @@ AudioClipPtr AudioClipLibrary::Get(const std::string& name, std::string& error) 
         if (auto clip = it->second.lock()) return clip;
     }
     if (!IsValidName(name)) {
-        error = "audio clip name \"" + name + "\" is not a valid file name";
+        error = "audio clip name \"" + name +
+                "\" is not a valid file name (1 to 128 letters, digits, '_', '-' or '.', not starting with '.')";
         return nullptr;
     }
     const std::string path = Application::AssetsDir() + "/audio/" + name + ".wav";

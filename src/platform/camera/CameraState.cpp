@@ -1,8 +1,6 @@
 // CameraState: lens and blend fields, blend curves and state interpolation.
 #include "platform/camera/CameraState.h"
 
-#include <algorithm>
-
 #include "platform/serial/FieldVisitor.h"
 
 namespace engine {
@@ -24,7 +22,7 @@ void CameraBlendDefinition::Visit(FieldVisitor& v) {
 
 float CameraBlendDefinition::Weight(float t) const {
     if (style == BlendStyle::Cut || time <= 0) return 1;
-    float x = std::clamp(t / time, 0.0f, 1.0f);
+    float x = math::Clamp01(t / time);
     switch (style) {
     case BlendStyle::Linear: return x;
     case BlendStyle::EaseIn: return x * x;
@@ -36,13 +34,12 @@ float CameraBlendDefinition::Weight(float t) const {
 }
 
 CameraState Lerp(const CameraState& a, const CameraState& b, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
     CameraState s;
-    s.position = a.position + (b.position - a.position) * t;
-    s.rotation = glm::slerp(glm::normalize(a.rotation), glm::normalize(b.rotation), t);
-    s.lens.fieldOfView = a.lens.fieldOfView + (b.lens.fieldOfView - a.lens.fieldOfView) * t;
-    s.lens.nearClipPlane = a.lens.nearClipPlane + (b.lens.nearClipPlane - a.lens.nearClipPlane) * t;
-    s.lens.farClipPlane = a.lens.farClipPlane + (b.lens.farClipPlane - a.lens.farClipPlane) * t;
+    s.position = math::Lerp(a.position, b.position, t);
+    s.rotation = math::Slerp(glm::normalize(a.rotation), glm::normalize(b.rotation), t);
+    s.lens.fieldOfView = math::Lerp(a.lens.fieldOfView, b.lens.fieldOfView, t);
+    s.lens.nearClipPlane = math::Lerp(a.lens.nearClipPlane, b.lens.nearClipPlane, t);
+    s.lens.farClipPlane = math::Lerp(a.lens.farClipPlane, b.lens.farClipPlane, t);
     return s;
 }
 

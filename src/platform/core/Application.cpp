@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::string_view kTag = "app";
 
+// Outside AppState: a signal handler must not run a function-local static's first-use guard.
+std::atomic<int> g_quitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+
 struct Listener {
     int id;
     std::function<void(bool)> pause;
@@ -264,10 +268,30 @@ void Application::Quit(const std::string& reason) {
     Log::Info(kTag, "quit requested: " + reason);
 }
 
-bool Application::QuitRequested() { return State().quitRequested; }
-const std::string& Application::QuitReason() { return State().quitReason; }
+void Application::QuitFromSignal(int signal) { g_quitSignal.store(signal); }
+
+bool Application::QuitRequested() {
+    if (State().quitRequested) return true;
+    if (g_quitSignal.load() == 0) return false;
+    // First seen on the main thread: now it may take the lock and log.
+    {
+        std::lock_guard lock(State().mutex);
+        State().quitReason = "signal";
+    }
+    State().quitRequested = true;
+    Log::Info(kTag, "quit requested: signal " + std::to_string(g_quitSignal.load()));
+    return true;
+}
+
+const std::string& Application::QuitReason() {
+    QuitRequested();
+    return State().quitReason;
+}
+
+int Application::QuitSignal() { return g_quitSignal.load(); }
 
 void Application::ResetQuit() {
+    g_quitSignal = 0;
     State().quitRequested = false;
     std::lock_guard lock(State().mutex);
     State().quitReason.clear();

@@ -45,8 +45,13 @@ public:
     static bool IsPaused();
 
     static void Quit(const std::string& reason = "quit");
+    // The only call a signal handler may make: it sets a flag and nothing else. The quit is
+    // then seen by QuitRequested (reason "signal"), also between the objects of a scene load.
+    static void QuitFromSignal(int signal);
     static bool QuitRequested();
     static const std::string& QuitReason();
+    // The signal that asked to quit; 0 when none did.
+    static int QuitSignal();
     static void ResetQuit();
 
     static bool IsHeadless();

@@ -1,6 +1,9 @@
 // GameObject: creation, components, activation and destruction entry points.
 #include "platform/core/GameObject.h"
 
+#include <string>
+
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -12,6 +15,15 @@ GameObject& GameObject::Create(const std::string& name, Scene* scene) {
 }
 
 GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer >= Layers::kCount) {
+        Log::Error("core", Path() + ": layer " + std::to_string(layer) + " is outside 0.." +
+                               std::to_string(Layers::kCount - 1) + "; it stays on layer " + std::to_string(layer_));
+        return;
+    }
+    layer_ = layer;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;

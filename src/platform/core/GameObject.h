@@ -25,7 +25,8 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    // 0..31 (Layers::kCount); any other number is refused with a logged error, as no mask could hold it.
+    void SetLayer(int layer);
     // The id scene files use for this object; unique within its file.
     const std::string& id() const { return id_; }
     void SetId(std::string id) { id_ = std::move(id); }

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/core/Log.h"
+
 namespace engine {
 
 namespace {
@@ -24,6 +26,10 @@ void Layers::SetNames(const std::vector<std::string>& names) {
     auto& t = Table();
     for (size_t i = 0; i < t.size(); ++i) t[i] = i < names.size() ? names[i] : std::string();
     t[0] = "Default";
+    if (names.size() > t.size())
+        Log::Error("core", std::to_string(names.size()) + " layer names given but there are only " +
+                               std::to_string(t.size()) + " layers; \"" + names[t.size()] +
+                               "\" and later ones are ignored");
 }
 
 int Layers::NameToLayer(const std::string& name) {

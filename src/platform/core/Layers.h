@@ -8,7 +8,8 @@ namespace engine {
 class Layers {
 public:
     static constexpr int kCount = 32;
-    // Replaces the table; unnamed slots stay empty. Slot 0 is always "Default".
+    // Replaces the table; unnamed slots stay empty. Slot 0 is always "Default". Names past the
+    // 32nd are ignored with a logged error.
     static void SetNames(const std::vector<std::string>& names);
     // -1 when no layer has that name.
     static int NameToLayer(const std::string& name);

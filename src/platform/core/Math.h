@@ -1,6 +1,8 @@
-// Math: the engine's vector and rotation types (GLM) and the few conversions every module needs.
+// Math: the engine's vector and rotation types (GLM), the conversions and the small helpers every module shares.
 #pragma once
 #define GLM_FORCE_SILENT_WARNINGS
+#include <algorithm>
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -45,6 +47,30 @@ Quaternion FromToRotation(const Vector3& from, const Vector3& to);
 // Angle in degrees between two rotations.
 float Angle(const Quaternion& a, const Quaternion& b);
 Matrix4 TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
+
+// The scalar and vector helpers every module shares; each is defined here only.
+inline float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+// Lerp and Slerp clamp t to [0, 1]; LerpUnclamped runs past either end.
+inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
+inline float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+inline Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+// Zero for a vector shorter than 1e-5, so a near-zero direction never blows up.
+inline Vector3 Normalize(const Vector3& v) {
+    const float len = glm::length(v);
+    return len < 1e-5f ? Vector3(0) : v / len;
+}
+// acos(clamp(a.b / (|a||b|), -1, 1)); 0 when either vector is (nearly) zero.
+inline float AngleBetweenRadians(const Vector3& a, const Vector3& b) {
+    const float denom = glm::length(a) * glm::length(b);
+    if (denom < 1e-15f) return 0;
+    return std::acos(std::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f));
+}
+// In degrees.
+inline float AngleBetween(const Vector3& a, const Vector3& b) { return AngleBetweenRadians(a, b) * kRad2Deg; }
+// Whether bit layer of mask is set; a layer outside 0..31 is in no mask.
+inline bool InMask(int mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
 
 } // namespace math
 } // namespace engine

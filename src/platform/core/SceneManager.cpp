@@ -1,6 +1,7 @@
 // SceneManager: the build list, loads (now or on a later frame), unloads and the active scene.
 #include <algorithm>
 
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -97,8 +98,10 @@ Scene* SceneManager::DoLoad(const std::string& name, LoadSceneMode mode) {
     scenes_.push_back(std::move(scene));
     std::vector<GameObject*> created;
     std::string error;
+    Log::Info("scene", "loading '" + name + "'");
     if (!source_->Build(s, created, error)) {
-        Log::Error("scene", "scene '" + name + "' refused: " + error);
+        if (Application::QuitRequested()) Log::Info("scene", "loading '" + name + "' stopped: the game is quitting");
+        else Log::Error("scene", "scene '" + name + "' refused: " + error);
         world_.DiscardConstruction(created);
         scenes_.pop_back();
         return nullptr;

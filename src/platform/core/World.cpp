@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -41,6 +42,7 @@ World::~World() {
         if (r->handle) r->handle.destroy();
     routines_.clear();
     objects_.clear();
+    systemOrder_.reset();
     systems_.clear();
     g_current = (saved == this) ? previous_ : saved;
 }
@@ -56,6 +58,10 @@ void World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system
     systems_.push_back(std::move(system));
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
+    auto order = std::make_shared<std::vector<EngineSystem*>>();
+    order->reserve(systems_.size());
+    for (auto& s : systems_) order->push_back(s.get());
+    systemOrder_ = std::move(order);
 }
 
 // ---- frame -------------------------------------------------------------------------------
@@ -105,11 +111,11 @@ void World::RunFixedSteps() {
 }
 
 template <class Hook> void World::ForEachSystem(Hook hook) {
-    // A hook may create the first instance of another system; it joins from the next phase.
-    EngineSystem* snapshot[32];
-    size_t n = std::min(systems_.size(), std::size(snapshot));
-    for (size_t i = 0; i < n; ++i) snapshot[i] = systems_[i].get();
-    for (size_t i = 0; i < n; ++i) hook(*snapshot[i]);
+    // A hook may create the first instance of another system; it joins from the next phase,
+    // as this pass holds on to the list it began with.
+    const auto order = systemOrder_;
+    if (!order) return;
+    for (EngineSystem* s : *order) hook(*s);
 }
 
 template <class Hook> void World::ForEachBehaviour(const char* name, Hook hook) {
@@ -168,9 +174,10 @@ GameObject& World::CreateObject(const std::string& name, Scene* scene, bool cons
 void World::FinishConstruction(const std::vector<GameObject*>& created) {
     for (GameObject* o : created) o->constructing_ = false;
     // Parents before children, in creation order; ActivateTree walks each root's subtree.
+    const std::unordered_set<const GameObject*> isNew(created.begin(), created.end());
     for (GameObject* o : created) {
         Transform* p = o->transform().parent();
-        bool parentIsNew = p && std::find(created.begin(), created.end(), &p->gameObject()) != created.end();
+        bool parentIsNew = p && isNew.count(&p->gameObject());
         if (parentIsNew) continue;
         bool parentActive = !p || p->gameObject().activeInHierarchy_;
         if (o->IsAlive()) ActivateTree(*o, parentActive);

@@ -141,6 +141,8 @@ private:
     std::vector<Behaviour*> pendingStart_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
+    // systems_ in run order, replaced whole when one is added: a pass keeps the list it began with.
+    std::shared_ptr<const std::vector<EngineSystem*>> systemOrder_;
     struct DestroyRequest {
         Object* target;
         std::shared_ptr<bool> alive;

@@ -114,10 +114,18 @@ public:
     }
 
     void SetLayerCollisions(const std::array<uint32_t, 32>& masks) override {
+        // Only pairs with an object on a layer whose row changed can come or go; every rider
+        // sets the same pairs as it wakes, and those calls must not touch every body again.
+        uint32_t changed = 0;
+        for (size_t i = 0; i < masks.size(); ++i)
+            if (masks[i] != layerMasks_[i]) changed |= 1u << i;
         layerMasks_ = masks;
+        if (!changed) return;
         for (auto& e : entries_)
-            if (e.used) world_.refreshBroadphaseProxy(e.object.get());
+            if (e.used && ((changed >> (e.layer & 31)) & 1u)) Refresh(e);
     }
+
+    long long filterRefreshCount() const override { return filterRefreshes_; }
 
     void CreateBody(int id, const BodyDesc& d) override {
         assert(id >= 0);
@@ -184,7 +192,7 @@ public:
         Entry* e = Find(id);
         if (!e || e->layer == layer) return;
         e->layer = layer;
-        world_.refreshBroadphaseProxy(e->object.get());
+        Refresh(*e);
     }
 
     void SetDynamics(int id, const BodyDynamics& d) override {
@@ -324,6 +332,12 @@ public:
     }
 
 private:
+    // Drops the object's broadphase pairs and finds them again under the current filters.
+    void Refresh(Entry& e) {
+        world_.refreshBroadphaseProxy(e.object.get());
+        ++filterRefreshes_;
+    }
+
     // Which collider (and sub-shape of a merged mesh) a query touched, and whether the filter takes it.
     bool AcceptHit(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* shape,
                    const QueryFilter& filter, int& id, int& sub) const {
@@ -511,6 +525,7 @@ private:
     btVector3 gravity_{0, -9.81f, 0};
     std::array<uint32_t, 32> layerMasks_{};
     std::vector<Entry> entries_;
+    long long filterRefreshes_ = 0;
 };
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {

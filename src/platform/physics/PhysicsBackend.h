@@ -95,8 +95,11 @@ public:
     virtual ~PhysicsBackend() = default;
 
     virtual void SetGravity(const Vector3& gravity) = 0;
-    // masks[i] has bit j set when layers i and j collide.
+    // masks[i] has bit j set when layers i and j collide. Refreshes the filtering of the
+    // objects on layers whose row changed, and of no others.
     virtual void SetLayerCollisions(const std::array<uint32_t, 32>& masks) = 0;
+    // How many times an object's collision filtering has been refreshed so far (diagnostics).
+    virtual long long filterRefreshCount() const = 0;
 
     // Ids are chosen by the caller; an id names one object until it is destroyed.
     virtual void CreateBody(int id, const BodyDesc& desc) = 0;

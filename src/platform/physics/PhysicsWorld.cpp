@@ -88,7 +88,9 @@ void PhysicsWorld::Register(Rigidbody& rb) {
     auto at = std::lower_bound(rigidbodies_.begin(), rigidbodies_.end(), &rb,
                                [](Rigidbody* a, Rigidbody* b) { return a->rt_.serial < b->rt_.serial; });
     rigidbodies_.insert(at, &rb);
-    ownersDirty_ = structureDirty_ = true;
+    // Only colliders at or below it can move to it: they are looked at by the next flush.
+    newOwners_.push_back(&rb);
+    structureDirty_ = true;
 }
 
 void PhysicsWorld::Unregister(Rigidbody& rb) {
@@ -118,6 +120,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     rt.registered = false;
     rt.dirty = false;
     rigidbodies_.erase(std::remove(rigidbodies_.begin(), rigidbodies_.end(), &rb), rigidbodies_.end());
+    newOwners_.erase(std::remove(newOwners_.begin(), newOwners_.end(), &rb), newOwners_.end());
     ownersDirty_ = structureDirty_ = true;
 }
 
@@ -228,14 +231,27 @@ PhysicsWorld::MergedGroup& PhysicsWorld::GroupFor(const Collider& c, int& index)
 void PhysicsWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    auto reassign = [this](Collider& c) {
+        Rigidbody* owner = ResolveOwner(c);
+        if (owner == c.rt_.owner) return;
+        Detach(c);
+        c.rt_.owner = owner;
+        c.rt_.dirty = true;
+    };
     if (ownersDirty_) {
+        // A body left: any collider may have pointed at it.
         ownersDirty_ = false;
-        for (Collider* c : colliders_) {
-            Rigidbody* owner = ResolveOwner(*c);
-            if (owner == c->rt_.owner) continue;
-            Detach(*c);
-            c->rt_.owner = owner;
-            c->rt_.dirty = true;
+        newOwners_.clear();
+        for (Collider* c : colliders_) reassign(*c);
+    } else if (!newOwners_.empty()) {
+        std::vector<Rigidbody*> added;
+        added.swap(newOwners_);
+        std::vector<Collider*> below;
+        for (Rigidbody* rb : added) {
+            below.clear();
+            rb->gameObject().GetComponentsInChildren(below, true);
+            for (Collider* c : below)
+                if (c->rt_.registered) reassign(*c);
         }
     }
     for (Collider* c : colliders_)

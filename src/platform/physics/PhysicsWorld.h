@@ -65,6 +65,8 @@ public:
     int bodyCount() const;
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
     int touchingPairCount() const { return static_cast<int>(pairs_.size()); }
+    // Times a body's collision filtering was refreshed (a layer or the layer table changed).
+    long long filterRefreshCount() const { return backend_->filterRefreshCount(); }
 
     // Plumbing for the components of this module.
     void Register(Collider& c);
@@ -184,7 +186,8 @@ private:
     std::vector<int> freeIds_;
     std::vector<MergedGroup> groups_;
     bool structureDirty_ = false;
-    bool ownersDirty_ = false;
+    bool ownersDirty_ = false;             // a body left: every collider's owner is looked up again
+    std::vector<Rigidbody*> newOwners_;    // bodies registered since the last flush
 
     std::vector<Pair> pairs_; // touching after the last step, by key
     std::vector<PendingExit> pendingExits_;

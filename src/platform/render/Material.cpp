@@ -66,7 +66,7 @@ std::shared_ptr<Material> Material::Find(const std::string& name) {
     static std::map<std::string, std::shared_ptr<Material>> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     if (!SafeName(name)) {
-        Log::Error("render", "bad material name '" + name + "'");
+        Log::Error("render", "bad material name '" + name + "': 1 to 100 letters, digits, '_' or '-'");
         return nullptr;
     }
     std::string path = Application::AssetsDir() + "/materials/" + name + ".json";

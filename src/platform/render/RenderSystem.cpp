@@ -43,8 +43,6 @@ constexpr float kMinPixels = 0.35f;       // screen radius below which a mesh is
 constexpr float kLowDetailPixels = 28.0f; // and below which round shapes use fewer triangles
 constexpr float kMinTextPixels = 2.0f;    // text lines shorter than this are not drawn
 
-bool InMask(int mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
-
 InstanceData MakeInstance(const Matrix4& m, const Material& mat, Color tint) {
     InstanceData d;
     d.row0 = Vector4(m[0][0], m[1][0], m[2][0], m[3][0]);
@@ -355,7 +353,7 @@ void RenderSystem::CollectMeshes(const CameraView& view) {
     im.opaque.clear();
     im.transparent.clear();
     for (MeshRenderer* r : renderers_) {
-        if (!r->mesh() || !InMask(view.mask, r->gameObject().layer())) continue;
+        if (!r->mesh() || !math::InMask(view.mask, r->gameObject().layer())) continue;
         Vector3 c = r->worldCenter();
         if (!view.frustum.Sees(c, r->worldRadius())) continue;
         // Sub-pixel things are skipped; small round things use their low-detail mesh.
@@ -416,7 +414,7 @@ void RenderSystem::DrawTexts(RenderBackend& backend, const CameraView& view) {
     im.order.clear();
     for (size_t i = 0; i < texts_.size(); ++i) {
         TextMesh* t = texts_[i];
-        if (t->text.empty() || !InMask(view.mask, t->gameObject().layer())) continue;
+        if (t->text.empty() || !math::InMask(view.mask, t->gameObject().layer())) continue;
         Vector3 p = t->transform().position();
         Vector3 s = t->transform().lossyScale();
         float r = (glm::length(t->size()) + 0.01f) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
@@ -455,7 +453,7 @@ void RenderSystem::DrawParticles(RenderBackend& backend, const CameraView& view)
     im.order.clear();
     for (size_t i = 0; i < particles_.size(); ++i) {
         ParticleSystem* p = particles_[i];
-        if (p->particles().empty() || !InMask(view.mask, p->gameObject().layer())) continue;
+        if (p->particles().empty() || !math::InMask(view.mask, p->gameObject().layer())) continue;
         im.order.push_back({glm::length(p->transform().position() - view.eye), i});
     }
     std::stable_sort(im.order.begin(), im.order.end(),

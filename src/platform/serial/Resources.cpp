@@ -36,7 +36,7 @@ void Resources::UnloadAll() { Cache().clear(); }
 
 bool Resources::Read(const std::string& name, DataAsset& asset) {
     if (!SafeName(name)) {
-        Log::Error("resources", "bad data asset name '" + name + "'");
+        Log::Error("resources", "bad data asset name '" + name + "': 1 to 100 letters, digits, '_' or '-'");
         return false;
     }
     std::string path = PathFor(name);

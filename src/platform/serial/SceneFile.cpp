@@ -127,6 +127,8 @@ bool Reader::ClaimId(const std::string& fullId, GameObject& o, const std::string
 }
 
 GameObject* Reader::ReadNode(const Json& node, Transform* parent, int depth) {
+    // Checked before every object, so a quit (a signal, say) need not wait for a long load.
+    if (Application::QuitRequested()) return Fail("loading stopped: the game is quitting"), nullptr;
     if (!node.is_object()) {
         Fail(ctx_.file + ": " + (parent ? parent->gameObject().Path() : std::string("/")) +
              ": an object must be a JSON object");
@@ -608,7 +610,8 @@ Scene* SceneFile::Load(const std::string& path, LoadSceneMode mode) {
     std::vector<GameObject*> created;
     std::string error;
     if (!Read(path, *scene, created, error)) {
-        Log::Error("scene", "scene file refused: " + error);
+        if (Application::QuitRequested()) Log::Info("scene", "loading " + path + " stopped: the game is quitting");
+        else Log::Error("scene", "scene file refused: " + error);
         World::Current().DiscardConstruction(created);
         sm.UnloadScene(scene);
         return nullptr;

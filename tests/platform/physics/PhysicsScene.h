@@ -83,10 +83,6 @@ protected:
     PhysicsWorld& physics() { return PhysicsWorld::Get(); }
 };
 
-// Angle between two directions, in degrees.
-inline float AngleBetween(const Vector3& a, const Vector3& b) {
-    float c = glm::dot(glm::normalize(a), glm::normalize(b));
-    return std::acos(std::clamp(c, -1.0f, 1.0f)) * math::kRad2Deg;
-}
+using math::AngleBetween;
 
 } // namespace physics_test

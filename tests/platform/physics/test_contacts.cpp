@@ -270,6 +270,60 @@ TEST_F(Contacts, LayerChangedAtRunTimeIsFollowed) {
     EXPECT_LT(ball.position().y, 0);
 }
 
+// Wakes as a computer rider does: onto its layer, the same matrix pairs as every other rider,
+// then a look at the ground (which puts the bodies made so far into the backend).
+class WakingRider final : public Behaviour {
+    SPOKES_COMPONENT(WakingRider)
+public:
+    void Awake() override {
+        const int alive = Layers::NameToLayer("Alive Npc"), player = Layers::NameToLayer("Player"),
+                  npc = Layers::NameToLayer("Npc");
+        gameObject().SetLayer(alive);
+        for (int other : {alive, player, npc}) Physics::IgnoreLayerCollision(alive, other);
+        Physics::IgnoreLayerCollision(npc, player);
+        Physics::Raycast(transform().position(), {0, -1, 0}, 10.0f);
+    }
+};
+
+TEST_F(Contacts, RidersSettingTheSameMatrixDoNotRefreshEveryBody) {
+    SetGameLayers();
+    Box("Ground", {0, 0, 0}, {20, 1, 20}, Layers::NameToLayer("Ground"));
+    Ball("Player", {3, 1, 0}, 0.5f, Layers::NameToLayer("Player"));
+    Step();
+    constexpr int kRiders = 30;
+    const long long before = physics().filterRefreshCount();
+    std::vector<Rigidbody*> riders;
+    for (int i = 0; i < kRiders; ++i) {
+        // All on one spot: they only stand side by side if the matrix keeps them apart.
+        Rigidbody& rb = Ball("Rider" + std::to_string(i), {0, 1.5f, 0});
+        rb.gameObject().AddComponent<WakingRider>();
+        riders.push_back(&rb);
+        Step();
+    }
+    // At most one refresh for each body added, however many riders came before it.
+    EXPECT_LE(physics().filterRefreshCount() - before, kRiders);
+    Seconds(1);
+    for (Rigidbody* rb : riders) EXPECT_NEAR(rb->position().y, 1.0f, 0.02f) << rb->gameObject().name();
+}
+
+TEST_F(Contacts, MatrixChangeRefreshesOnlyTheBodiesOfItsLayers) {
+    SetGameLayers();
+    const int wall = Layers::NameToLayer("Wall"), player = Layers::NameToLayer("Player");
+    for (int i = 0; i < 10; ++i) Ball("Ball" + std::to_string(i), {2.0f * static_cast<float>(i), 5, 0});
+    Ball("Rider", {0, 5, 5}, 0.5f, player);
+    Step();
+    struct Change {
+        bool ignore;
+        long long refreshes;
+    };
+    // Only the rider is on either layer; the same call again changes nothing.
+    for (const Change& c : {Change{true, 1}, Change{true, 0}, Change{false, 1}, Change{false, 0}}) {
+        const long long before = physics().filterRefreshCount();
+        Physics::IgnoreLayerCollision(wall, player, c.ignore);
+        EXPECT_EQ(physics().filterRefreshCount() - before, c.refreshes) << (c.ignore ? "ignore" : "collide");
+    }
+}
+
 // ---- track seams ---------------------------------------------------------------------------
 
 // Presses its body onto the slope and moves it down the track every step, as the bicycle does.
