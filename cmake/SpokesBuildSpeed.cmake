@@ -10,6 +10,7 @@ set(SPOKES_UNITY_BATCH 8 CACHE STRING "files per unity batch")
 set(SPOKES_UNITY_SKIP
   src/platform/core/Log.cpp                 # State()
   src/platform/core/Prefs.cpp               # kTag
+  src/platform/core/DataDir.cpp             # kTag
   src/platform/services/EventUploader.cpp   # kTag
   src/platform/services/GameAnalytics.cpp   # g_initialized
   src/platform/render/RenderSettings.cpp    # State, S()
@@ -18,6 +19,7 @@ set(SPOKES_UNITY_SKIP
   src/audio/clips/SoundRecipes.cpp          # kTwoPi
   authoring/PlayerRig.cpp                   # Layer()
   tests/tools/test_vector_extensions.cpp    # ExpectNear()
+  tests/platform/core/test_math.cpp         # Case
   tests/platform/ui/test_pointer.cpp        # -Wsubobject-linkage on its fixture
 )
 
