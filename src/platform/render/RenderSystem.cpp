@@ -21,24 +21,6 @@ namespace engine {
 
 namespace {
 
-struct Frustum {
-    Vector4 planes[6];
-    explicit Frustum(const Matrix4& m) {
-        auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-        Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-        for (int i = 0; i < 6; ++i) {
-            float len = glm::length(Vector3(p[i]));
-            planes[i] = len > 0 ? p[i] / len : p[i];
-        }
-    }
-    bool Sees(const Vector3& c, float r) const {
-        for (const auto& p : planes)
-            if (glm::dot(Vector3(p), c) + p.w < -r) return false;
-        return true;
-    }
-};
-
 constexpr float kMinPixels = 0.35f;       // screen radius below which a mesh is not drawn
 constexpr float kLowDetailPixels = 28.0f; // and below which round shapes use fewer triangles
 constexpr float kMinTextPixels = 2.0f;    // text lines shorter than this are not drawn
@@ -287,6 +269,24 @@ bool RenderSystem::RenderNow(Camera& camera) {
 
 // What every step of one camera's drawing needs to know about its view.
 struct RenderSystem::CameraView {
+    struct Frustum {
+        Vector4 planes[6];
+        explicit Frustum(const Matrix4& m) {
+            auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+            Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+            Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+            for (int i = 0; i < 6; ++i) {
+                float len = glm::length(Vector3(p[i]));
+                planes[i] = len > 0 ? p[i] / len : p[i];
+            }
+        }
+        bool Sees(const Vector3& c, float r) const {
+            for (const auto& p : planes)
+                if (glm::dot(Vector3(p), c) + p.w < -r) return false;
+            return true;
+        }
+    };
+
     Camera& camera;
     Vector3 eye;
     Frustum frustum;
@@ -345,7 +345,7 @@ RenderSystem::CameraView RenderSystem::BeginView(RenderBackend& backend, Camera&
         cam.orthographic ? static_cast<float>(v.height) * 0.5f / std::max(cam.orthographicSize, 1e-4f)
                          : static_cast<float>(v.height) * 0.5f /
                                std::tan(std::clamp(cam.fieldOfView, 0.01f, 179.0f) * 0.5f * math::kDeg2Rad);
-    return CameraView{cam, eye, Frustum(v.projection * v.view), cam.cullingMask, pixelScale, light, std::move(sky)};
+    return CameraView{cam, eye, CameraView::Frustum(v.projection * v.view), cam.cullingMask, pixelScale, light, std::move(sky)};
 }
 
 void RenderSystem::CollectMeshes(const CameraView& view) {
