@@ -140,6 +140,22 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SecondContact,
                                            SecondContactCase{"Obstacle", "Obstacle", rider_test::kObstacle}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The start sets the ride's cameras and rider itself rather than trusting the scene: a tree saved after a
+// finish or a crash has the rig showing and the first-person camera off.
+TEST_F(BicycleCrash, StartShowsTheFirstPersonViewAndTheSeatedRiderWhateverTheSceneLeft) {
+    Bike bike = MakeBike({0, 0.5f, 0});
+    bike.camera->gameObject().SetActive(false);
+    bike.rotatingCam->SetActive(true);
+    bike.fullBody->SetActive(true);
+    bike.aliveBody->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(rider_test::DrawingCameras(), std::vector<std::string>{"FirstPersonCam"});
+    EXPECT_FALSE(bike.rotatingCam->activeSelf());
+    EXPECT_FALSE(bike.fullBody->activeSelf());
+    EXPECT_TRUE(bike.aliveBody->activeSelf());
+    EXPECT_TRUE(bike.controller->isDown());
+}
+
 TEST_F(BicycleCrash, CrashHandsOverToTheRagdollAndTheDeathCamera) {
     Bike bike = Riding();
     Seconds(0.5);
