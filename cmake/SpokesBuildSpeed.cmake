@@ -12,6 +12,10 @@ set(SPOKES_UNITY_SKIP
   src/platform/core/Prefs.cpp               # kTag
   src/platform/core/DataDir.cpp             # kTag
   src/platform/services/EventUploader.cpp   # kTag
+  src/platform/services/EventStore.cpp      # kTag
+  src/platform/core/DataDir.cpp             # kTag
+  src/ads/AdsManager.cpp                    # -Wsubobject-linkage on a routine's lambda
+  src/ads/MaxAdNetwork.cpp                  # Subscribe()
   src/platform/services/GameAnalytics.cpp   # g_initialized
   src/platform/render/RenderSettings.cpp    # State, S()
   src/audio/SoundsController.cpp            # g_instance

@@ -20,7 +20,9 @@ struct Options {
     double screenshotAt = -1;
     std::string report;
     std::string audioWav; // capture all sound played into this WAV file
+    std::string input;    // timed touches and keys to play, as if a player made them
     bool keepLogs = false;
+    bool verbose = false; // routine events as debug lines
     bool help = false;
 };
 
@@ -29,5 +31,13 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
 std::string UsageText();
 // --data-dir, else $XDG_DATA_HOME/spokes, else ~/.local/share/spokes.
 std::string ResolveDataDir(const Options& options);
+
+// The files the run will write (--screenshot, --report, --audio-wav) can be written; else false with
+// the option, the path and the reason in error. Nothing is left behind by the check.
+bool CheckOutputPaths(const Options& options, std::string& error);
+// Empty when a window can open (or none is wanted); else what to say and how to run without one.
+std::string MissingDisplayText(const Options& options);
+// "runs until ..." : what will end this run.
+std::string DescribeRunEnd(const Options& options);
 
 } // namespace spokes

@@ -1,10 +1,13 @@
 // Game: data directory, logs, settings, store, scenes, and the frame loops.
 #include "app/Game.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <sys/stat.h>
@@ -13,10 +16,12 @@
 
 #include "analytics/AnalyticsBackend.h"
 #include "bot/RidingBot.h"
+#include "flow/LevelController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/CameraCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Display.h"
+#include "platform/render/Input.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScriptedInput.h"
 #include "platform/core/Application.h"
@@ -65,6 +70,35 @@ bool ReadJson(const std::string& path, nlohmann::json& out) {
     if (fs::exists(path)) Log::Error("app", error);
     return false;
 }
+
+// A scene file holding a level (a Level component on an object of its own, not inside a template).
+bool HoldsALevel(const nlohmann::json& objects) {
+    if (!objects.is_array()) return false;
+    for (const auto& o : objects) {
+        if (!o.is_object()) continue;
+        if (auto c = o.find("components"); c != o.end() && c->is_array())
+            for (const auto& comp : *c)
+                if (comp.is_object() && comp.value("type", "") == "Level") return true;
+        if (auto kids = o.find("children"); kids != o.end() && HoldsALevel(*kids)) return true;
+    }
+    return false;
+}
+
+// The asset scenes, plus one file from anywhere under a name of its own.
+class SceneSourceWithFile : public engine::SceneSource {
+public:
+    SceneSourceWithFile(std::unique_ptr<engine::SceneSource> base, std::string name, std::string path)
+        : base_(std::move(base)), name_(std::move(name)), path_(std::move(path)) {}
+    bool Has(const std::string& name) const override { return name == name_ || base_->Has(name); }
+    bool Build(engine::Scene& scene, std::vector<engine::GameObject*>& created, std::string& error) override {
+        if (scene.name() == name_) return engine::SceneFile::Read(path_, scene, created, error);
+        return base_->Build(scene, created, error);
+    }
+
+private:
+    std::unique_ptr<engine::SceneSource> base_;
+    std::string name_, path_;
+};
 
 engine::ReachabilityMode ParseReachability(const std::string& s) {
     if (s == "online") return engine::ReachabilityMode::Online;
@@ -117,6 +151,7 @@ bool Game::LockDataDir(const std::string& dir, std::string& error) {
 bool Game::Setup(std::string& error) {
     // The stores, their journals and the log are the player's alone, whoever creates them and when.
     ::umask(077);
+    Log::SetDebug(options_.verbose);
     std::string dataDir = ResolveDataDir(options_);
     std::error_code ec;
     fs::create_directories(dataDir, ec);
@@ -145,9 +180,9 @@ bool Game::Setup(std::string& error) {
 
     if (!options_.audioWav.empty() && !engine::AudioSystem::CaptureToWav(options_.audioWav, error)) return false;
     world_ = std::make_unique<engine::World>();
-    OpenDisplay();
+    if (!OpenDisplay(error) || !LoadInputScript(error)) return false;
     auto& scenes = world_->scenes();
-    scenes.SetSource(std::make_unique<engine::FileSceneSource>(assets));
+    scenes.SetSource(MakeSceneSource(assets));
     nlohmann::json build;
     if (ReadJson(assets + "/build.json", build) && build.contains("scenes") && build["scenes"].is_array()) {
         std::vector<std::string> names;
@@ -163,11 +198,19 @@ bool Game::Setup(std::string& error) {
     return LoadFirstScene(error);
 }
 
-void Game::OpenDisplay() {
+bool Game::OpenDisplay(std::string& error) {
     engine::DisplayOptions d;
     d.headless = options_.headless;
     d.needPixels = !options_.screenshot.empty(); // headless runs draw only when a picture is wanted
-    if (!engine::Display::Open(d)) Log::Warning("app", "no display could be opened; nothing is drawn");
+    // Nobody could see or ride a desktop run without its window, and nothing would end it.
+    d.offscreenFallback = false;
+    if (!engine::Display::Open(d)) {
+        if (!options_.headless) {
+            error = "no window could be opened (see above); to run without one add --headless";
+            return false;
+        }
+        Log::Warning("app", "no display could be opened; nothing is drawn");
+    }
     world_->GetSystem<engine::InputSystem>();
     world_->GetSystem<engine::RenderSystem>();
     // Virtual cameras keep out of walls through the physics world.
@@ -179,6 +222,71 @@ void Game::OpenDisplay() {
         hitDistance = hit.distance;
         return true;
     });
+    return true;
+}
+
+bool Game::LoadInputScript(std::string& error) {
+    if (options_.input.empty()) return true;
+    std::ifstream in(options_.input);
+    std::stringstream text;
+    text << in.rdbuf();
+    engine::ScriptedInput script;
+    std::string why;
+    if (!in || !engine::ScriptedInput::Parse(text.str(), script, why)) {
+        error = "cannot play the --input file " + options_.input + ": " + (in ? why : std::strerror(errno));
+        return false;
+    }
+    world_->GetSystem<engine::InputSystem>().SetScript(std::move(script));
+    return true;
+}
+
+std::unique_ptr<engine::SceneSource> Game::MakeSceneSource(const std::string& assets) {
+    auto files = std::make_unique<engine::FileSceneSource>(assets);
+    nlohmann::json doc;
+    std::string error;
+    if (options_.scene.empty() || !engine::ReadJsonFile(options_.scene, doc, error) || !doc.is_object() ||
+        !HoldsALevel(doc.value("objects", nlohmann::json())))
+        return files;
+    levelScene_ = fs::path(options_.scene).stem().string();
+    return std::make_unique<SceneSourceWithFile>(std::move(files), levelScene_, options_.scene);
+}
+
+// A level is played inside the game scene, which brings the interface (HUD, joystick, screens) and
+// the level controller; that controller is pointed at this one level, so Next and Retry replay it.
+bool Game::LoadLevelWithGameScene(std::string& error) {
+    auto& scenes = world_->scenes();
+    const auto& list = scenes.buildList();
+    const std::string game = list.size() > kGameSceneIndex ? list[kGameSceneIndex] : std::string();
+    if (game.empty() || !scenes.source()->Has(game)) {
+        Log::Info("app", "no game scene to run " + options_.scene + " in; it runs alone, without an interface");
+        return LoadSceneFileAlone(error);
+    }
+    const std::string level = levelScene_;
+    scenes.AddSceneLoaded([game, level](engine::Scene& scene, engine::LoadSceneMode) {
+        if (scene.name() != game) return;
+        for (engine::GameObject* root : scene.rootObjects()) {
+            std::vector<LevelController*> controllers;
+            root->GetComponentsInChildren(controllers, true);
+            for (LevelController* c : controllers) c->levelSceneNames = {level};
+        }
+    });
+    if (!scenes.LoadScene(game)) {
+        error = "the game scene '" + game + "' could not be loaded (see the log above)";
+        return false;
+    }
+    return true;
+}
+
+bool Game::LoadSceneFileAlone(std::string& error) {
+    if (!engine::SceneFile::Load(options_.scene)) {
+        error = "cannot run scene file " + options_.scene + " (see the log above)";
+        return false;
+    }
+    return true;
+}
+
+void Game::QuitOnEscape() {
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) engine::Application::Quit("escape");
 }
 
 void Game::StartAutoplay() {
@@ -190,6 +298,8 @@ void Game::StartAutoplay() {
 void Game::TakeScreenshotIfDue(bool atExit) {
     if (options_.screenshot.empty() || screenshotTaken_) return;
     bool due = atExit ? true : (options_.screenshotAt >= 0 && realSeconds_ + 1e-9 >= options_.screenshotAt);
+    // The picture is of what a player would see: nothing before the first frame on the screen.
+    if (!atExit && engine::Display::HasPixels() && engine::Display::framesPresented() == 0) due = false;
     if (!due) return;
     screenshotTaken_ = true;
     if (engine::Display::SaveScreenshot(options_.screenshot)) Log::Info("app", "screenshot saved to " + options_.screenshot);
@@ -198,13 +308,8 @@ void Game::TakeScreenshotIfDue(bool atExit) {
 }
 
 bool Game::LoadFirstScene(std::string& error) {
-    if (!options_.scene.empty()) {
-        if (!engine::SceneFile::Load(options_.scene)) {
-            error = "cannot run scene file " + options_.scene + " (see the log above)";
-            return false;
-        }
-        return true;
-    }
+    if (!levelScene_.empty()) return LoadLevelWithGameScene(error);
+    if (!options_.scene.empty()) return LoadSceneFileAlone(error);
     auto& scenes = world_->scenes();
     // Start at build index 0; while earlier scenes of the list are not made yet, at the first that is.
     int first = -1;
@@ -214,8 +319,9 @@ bool Game::LoadFirstScene(std::string& error) {
         Log::Warning("app", "no scene of the build list exists; running an empty world");
         return true;
     }
-    if (first > 0) Log::Warning("app", "start scene '" + scenes.buildList()[0] + "' is missing; starting at '" +
-                                           scenes.buildList()[static_cast<size_t>(first)] + "'");
+    if (first > 0)
+        Log::Info("app", "start scene '" + scenes.buildList()[0] + "' is missing; starting at '" +
+                             scenes.buildList()[static_cast<size_t>(first)] + "'");
     if (!scenes.LoadScene(first)) {
         error = "the start scene could not be loaded (see the log above)";
         return false;
@@ -237,10 +343,10 @@ int Game::Run() {
         }
         // Asked to quit while setting up (the first load stops for it): an ordinary end.
         exitReason_ = engine::Application::QuitReason();
-    } else if (options_.headless) {
-        RunHeadless();
     } else {
-        RunDesktop();
+        Log::Info("app", DescribeRunEnd(options_));
+        if (options_.headless) RunHeadless();
+        else RunDesktop();
     }
     if (!world_) {
         WriteReport();
@@ -256,6 +362,7 @@ int Game::Run() {
 void Game::Frame(double realDelta) {
     if (engine::Display::PumpEvents()) engine::Application::Quit("window closed");
     world_->Frame(realDelta);
+    QuitOnEscape();
     ++frames_;
     realSeconds_ += realDelta;
     TakeScreenshotIfDue(false);
@@ -270,7 +377,6 @@ bool Game::ShouldStop() {
 
 void Game::RunHeadless() {
     // Virtual clock: every frame is exactly 1/60 s, as fast as the machine goes.
-    if (options_.seconds <= 0) Log::Info("app", "headless without --seconds: runs until quit or a signal");
     const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(options_.seconds * 60.0 + 0.5) : UINT64_MAX;
     // The wave backend records in real time, so a recording run keeps pace with the wall clock.
     const bool paced = !options_.audioWav.empty();

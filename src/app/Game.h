@@ -9,6 +9,7 @@
 
 namespace engine {
 class World;
+class SceneSource;
 }
 
 namespace spokes {
@@ -24,7 +25,12 @@ private:
     bool Setup(std::string& error);
     bool LockDataDir(const std::string& dir, std::string& error);
     bool LoadFirstScene(std::string& error);
-    void OpenDisplay();
+    bool OpenDisplay(std::string& error);
+    bool LoadInputScript(std::string& error);
+    std::unique_ptr<engine::SceneSource> MakeSceneSource(const std::string& assets);
+    bool LoadLevelWithGameScene(std::string& error);
+    bool LoadSceneFileAlone(std::string& error);
+    void QuitOnEscape();
     void StartAutoplay();
     void TakeScreenshotIfDue(bool atExit);
     void RunHeadless();
@@ -41,6 +47,8 @@ private:
     uint64_t frames_ = 0;
     double realSeconds_ = 0;
     bool screenshotTaken_ = false;
+    std::string levelScene_; // set when --scene names a level: it runs inside the game scene
+    static constexpr size_t kGameSceneIndex = 2; // splash 0, loading 1, game 2
 };
 
 // Every component type the scene files may name.

@@ -16,9 +16,14 @@ int main(int argc, char** argv) {
         std::cout << spokes::UsageText();
         return 0;
     }
-    if (!options->headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::cerr << "spokes: no display found; running headless\n";
-        options->headless = true;
+    // Said before anything runs: a run that cannot keep its results is not started.
+    if (!spokes::CheckOutputPaths(*options, error)) {
+        std::cerr << "spokes: " << error << "\n";
+        return 2;
+    }
+    if (std::string missing = spokes::MissingDisplayText(*options); !missing.empty()) {
+        std::cerr << "spokes: " << missing << "\n";
+        return 1;
     }
     spokes::Game game(std::move(*options));
     return game.Run();

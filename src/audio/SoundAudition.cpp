@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/serial/FieldVisitor.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -31,17 +32,23 @@ double Length(SoundType sound, bool variants) {
 
 void SoundAudition::Visit(engine::FieldVisitor& v) {
     v("startDelay", startDelay)("gap", gap)("sounds", sounds)("variants", variants)("music", music);
-    v("musicSeconds", musicSeconds)("musicFade", musicFade)("quitWhenDone", quitWhenDone);
+    v("musicSeconds", musicSeconds)("musicFade", musicFade)("quitWhenDone", quitWhenDone)("label", label);
 }
 
 void SoundAudition::Start() { StartRoutine(Run()); }
+
+void SoundAudition::Show(const std::string& text) {
+    if (engine::Text* t = label.Get()) t->SetText(text);
+}
 
 engine::Routine SoundAudition::Slot(const char* how, SoundType sound, double seconds) {
     char line[128];
     std::snprintf(line, sizeof line, "%s %s at %.2f s for %.2f s", how, SoundTypeName(sound), engine::Time::time(),
                   seconds);
     engine::Log::Info("audition", line);
+    Show(std::string(how) + " " + SoundTypeName(sound));
     co_await engine::WaitForSeconds(seconds);
+    Show("");
 }
 
 engine::Routine SoundAudition::Run() {
@@ -63,5 +70,6 @@ engine::Routine SoundAudition::Run() {
         co_await engine::WaitForSeconds(musicFade + gap);
     }
     engine::Log::Info("audition", "done");
+    Show("done");
     if (quitWhenDone) engine::Application::Quit("sound audition done");
 }

@@ -1,9 +1,12 @@
 // SoundAudition: a test-scene helper that plays listed sounds one after another, then the music, logging each.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "audio/SoundType.h"
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Text.h"
 
 // For listening to the sound table in a captured run; the game's scenes do not use it.
 class SoundAudition : public engine::Behaviour {
@@ -17,6 +20,7 @@ public:
     float musicSeconds = 8;
     float musicFade = 1;
     bool quitWhenDone = false;
+    engine::Ref<engine::Text> label; // optional: shows what is playing now
 
     void Visit(engine::FieldVisitor& v) override;
     void Start() override;
@@ -24,4 +28,5 @@ public:
 private:
     engine::Routine Run();
     engine::Routine Slot(const char* how, SoundType sound, double seconds);
+    void Show(const std::string& text);
 };

@@ -38,7 +38,7 @@ void FinishMultiplier::OnTriggerEnter(Collider& other) {
     }
     isTriggered = true;
     HapticImpact::MediumHapticImpact();
-    Log::Info("rider", std::to_string(currentMultiplier));
+    Log::Debug("rider", "finish multiplier x" + std::to_string(currentMultiplier));
     if (rotateAnim) rotateAnim->Pause();
     if (rb) {
         if (coll) coll->isTrigger = false;

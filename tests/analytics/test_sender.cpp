@@ -179,7 +179,7 @@ TEST_F(SenderTest, KeysFromSettingsAreNeverLogged) {
     std::vector<std::string> all;
     int sink = Log::AddSink([&](LogLevel, std::string_view, std::string_view text) { all.emplace_back(text); });
     GameObject::Create("Analytics").AddComponent<AnalyticsManager>();
-    engine::Settings::SetJson(nlohmann::json::object()); // and without keys: a warning, still no key
+    engine::Settings::SetJson(nlohmann::json::object()); // and without keys: an info line, still no key
     GameObject::Create("Analytics2").AddComponent<AnalyticsManager>();
     Log::RemoveSink(sink);
     for (auto& line : all)

@@ -28,11 +28,13 @@ namespace {
 
 TEST(CommandLine, ParsesEveryOptionAndRejectsMistakes) {
     std::string error;
-    auto o = ParseCommandLine({"--headless", "--seconds", "2.5", "--seed", "42", "--levels", "3", "--data-dir", "/tmp/x",
-                               "--report", "r.json", "--screenshot", "s.png", "--at", "1", "--keep-logs"},
+    auto o = ParseCommandLine({"--headless", "--seconds", "2.5", "--seed", "42", "--levels", "3", "--data-dir",
+                               "/tmp/x", "--report", "r.json", "--screenshot", "s.png", "--at", "1", "--keep-logs",
+                               "--verbose", "--input", "taps.txt"},
                               error);
     ASSERT_TRUE(o) << error;
-    EXPECT_TRUE(o->headless && o->keepLogs);
+    EXPECT_TRUE(o->headless && o->keepLogs && o->verbose);
+    EXPECT_EQ(o->input, "taps.txt");
     EXPECT_DOUBLE_EQ(o->seconds, 2.5);
     EXPECT_EQ(o->seed, 42u);
     EXPECT_EQ(o->levels, 3);
@@ -43,9 +45,13 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsMistakes) {
         std::vector<std::string> args;
         const char* message;
     };
-    for (const Bad& b : {Bad{{"--seconds"}, "--seconds needs a value"}, Bad{{"--seconds", "soon"}, "not 'soon'"},
-                         Bad{{"--seed", "-1"}, "--seed needs a whole number"}, Bad{{"--fly"}, "unknown option '--fly'"},
-                         Bad{{"--report", "--headless"}, "--report needs a value"}}) {
+    for (const Bad& b :
+         {Bad{{"--seconds"}, "--seconds needs a value"}, Bad{{"--seconds", "soon"}, "not 'soon'"},
+          Bad{{"--seed", "-5"}, "--seed must be a non-negative whole number, not '-5'"},
+          Bad{{"--levels", "-1"}, "--levels must be a non-negative whole number, not '-1'"},
+          Bad{{"--levels", "2.5"}, "--levels must be a non-negative whole number"},
+          Bad{{"--at", "1", "--headless"}, "--at says when to take the screenshot: it needs --screenshot"},
+          Bad{{"--fly"}, "unknown option '--fly'"}, Bad{{"--report", "--headless"}, "--report needs a value"}}) {
         EXPECT_FALSE(ParseCommandLine(b.args, error));
         EXPECT_NE(error.find(b.message), std::string::npos) << error;
     }

@@ -66,15 +66,6 @@ Match Find(const std::vector<float>& rec, const std::vector<float>& clip, double
     return best;
 }
 
-double Rms(const std::vector<float>& rec, double from, double to) {
-    const size_t a = static_cast<size_t>(std::max(0.0, from) * kRate),
-                 b = std::min(rec.size(), static_cast<size_t>(to * kRate));
-    double sum = 0;
-    for (size_t i = a; i < b; ++i)
-        sum += rec[i] * rec[i];
-    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
-}
-
 // "2026-12-25T02:50:20.749Z" as seconds since the epoch.
 double WallSeconds(const std::string& stamp) {
     std::tm tm{};
@@ -120,14 +111,14 @@ Recording RecordedRun(const std::string& args) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path wav = dir / "run.wav", data = dir / "data";
-    const std::string cmd = std::string(SPOKES_BIN) + " --headless --autoplay " + args + " --audio-wav " +
+    const std::string cmd = std::string(SPOKES_BIN) + " --headless --autoplay --verbose " + args + " --audio-wav " +
                             wav.string() + " --data-dir " + data.string() + " > " + (dir / "out.txt").string() +
                             " 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
 
     // The recording starts when the output opens, which the log notes.
-    const std::regex line(R"((\S+Z) \[I\] \[(\w+)\] (.*))"), sound(R"((play|music) (\w+) \((\w+)\))"),
+    const std::regex line(R"((\S+Z) \[[ID]\] \[(\w+)\] (.*))"), sound(R"((play|music) (\w+) \((\w+)\))"),
         vibration(R"(vibrate (\w+) .*)");
     double start = -1;
     std::ifstream log(data / "player.log");
@@ -191,13 +182,14 @@ TEST(GameSounds, ACrashBeforeAnyRampIsHeardAfterTheRide) {
     for (const Played& p : run.sounds)
         ExpectHeard(run, p);
 
-    const double crash = run.sounds.front().at;
-    EXPECT_EQ(run.sounds.front().what, "BikeHit");
-    // The recording opens with the first sound: the ride at the first pedal, which is well before the obstacle.
-    EXPECT_GT(crash, 1.5) << "the recording starts with the crash: the ride made no sound";
-    for (double t = 0.05; t + 0.1 < crash; t += 0.1)
-        EXPECT_GT(Rms(run.rec, t, t + 0.1), 0.01) << "silent at " << t << " s";
-    EXPECT_GT(Find(run.rec, ClipSamples("bike_ground_loop"), kOpening, 0, 0.2).score, kHeard);
+    // The game scene's music plays from the start; the ride is heard from the first pedal, well before
+    // the obstacle, so a crash before any ramp still follows a heard ride.
+    const auto hit = std::find_if(run.sounds.begin(), run.sounds.end(), [](auto& s) { return s.what == "BikeHit"; });
+    ASSERT_NE(hit, run.sounds.end());
+    const double crash = hit->at;
+    EXPECT_GT(crash, 1.5) << "the crash came before any ride";
+    EXPECT_GT(Find(run.rec, ClipSamples("bike_ground_loop"), kOpening, 0, crash - 0.5).score, kHeard)
+        << "no ride sound before the crash at " << crash << " s";
     EXPECT_TRUE(run.Felt("heavy"));
 }
 

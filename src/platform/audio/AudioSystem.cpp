@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/DriverChatter.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -40,12 +41,14 @@ bool AudioSystem::CaptureToWav(const std::string& path, std::string& error) {
 void AudioSystem::EnsureDevice() {
     if (device_) return;
     if (g_output == AudioOutput::Auto) {
+        QuietDriverChatter();
         std::string error;
         device_ = OpenOpenALDevice(error);
-        if (!device_) Log::Warning("audio", "no audio output (" + error + "); playing silently");
+        // No sound card is an ordinary machine (a server, a container): one line, then silence.
+        if (!device_) Log::Info("audio", "no audio output found (" + error + "); the game plays silently");
     }
-    if (!device_) device_ = CreateNullAudioDevice();
-    Log::Info("audio", "output: " + device_->Name());
+    if (device_) Log::Info("audio", "output: " + device_->Name());
+    else device_ = CreateNullAudioDevice();
 }
 
 AudioDevice::BufferId AudioSystem::BufferFor(const AudioClipPtr& clip) {

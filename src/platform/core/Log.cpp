@@ -25,6 +25,7 @@ struct LogState {
     bool enabled = true;
     bool pinned = false;
     bool toStderr = true;
+    bool debug = false;
     int nextSinkId = 1;
     std::vector<SinkEntry> sinks;
 };
@@ -40,6 +41,7 @@ char LevelLetter(LogLevel level) {
     case LogLevel::Info: return 'I';
     case LogLevel::Warning: return 'W';
     case LogLevel::Error: return 'E';
+    case LogLevel::Debug: return 'D';
     }
     return '?';
 }
@@ -61,6 +63,7 @@ bool Active(const LogState& s) { return s.enabled || s.pinned; }
 
 } // namespace
 
+void Log::Debug(std::string_view tag, std::string_view text) { Write(LogLevel::Debug, tag, text); }
 void Log::Info(std::string_view tag, std::string_view text) { Write(LogLevel::Info, tag, text); }
 void Log::Warning(std::string_view tag, std::string_view text) { Write(LogLevel::Warning, tag, text); }
 void Log::Error(std::string_view tag, std::string_view text) { Write(LogLevel::Error, tag, text); }
@@ -68,7 +71,7 @@ void Log::Error(std::string_view tag, std::string_view text) { Write(LogLevel::E
 void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (!Active(s)) return;
+    if (!Active(s) || (level == LogLevel::Debug && !s.debug)) return;
     const std::string body = FormatBody(level, tag, text);
     if (s.toStderr) std::fwrite(body.data(), 1, body.size(), stderr);
     if (s.file) {
@@ -129,6 +132,16 @@ void Log::SetPinned(bool pinned) {
 void Log::SetStderr(bool on) {
     std::lock_guard lock(State().mutex);
     State().toStderr = on;
+}
+
+void Log::SetDebug(bool on) {
+    std::lock_guard lock(State().mutex);
+    State().debug = on;
+}
+
+bool Log::DebugOn() {
+    std::lock_guard lock(State().mutex);
+    return State().debug;
 }
 
 int Log::AddSink(Sink sink) {

@@ -1,4 +1,4 @@
-// Log: info/warning/error lines to stderr and <data-dir>/player.log, tagged by subsystem.
+// Log: debug/info/warning/error lines to stderr and <data-dir>/player.log, tagged by subsystem.
 #pragma once
 #include <functional>
 #include <string>
@@ -6,10 +6,12 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
 class Log {
 public:
+    // Routine events (a saved file, a vibration, a zone touched): dropped unless debug lines are on.
+    static void Debug(std::string_view tag, std::string_view text);
     static void Info(std::string_view tag, std::string_view text);
     static void Warning(std::string_view tag, std::string_view text);
     static void Error(std::string_view tag, std::string_view text);
@@ -24,6 +26,9 @@ public:
     static bool Enabled();
     static void SetPinned(bool pinned);
     static void SetStderr(bool on);
+    // Debug lines are off by default; --verbose turns them on.
+    static void SetDebug(bool on);
+    static bool DebugOn();
 
     // Every line written while enabled also reaches the sink (tests capture with it).
     using Sink = std::function<void(LogLevel, std::string_view tag, std::string_view text)>;

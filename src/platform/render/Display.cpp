@@ -35,6 +35,11 @@ std::unique_ptr<DisplayDevice>& Device() {
     return device;
 }
 
+uint64_t& Presented() {
+    static uint64_t frames = 0;
+    return frames;
+}
+
 void PublishSize() {
     if (auto& d = Device()) Application::SetScreenSize(d->drawableWidth(), d->drawableHeight());
 }
@@ -51,7 +56,7 @@ bool Display::Open(const DisplayOptions& options) {
         Device() = CreateSdlDisplay(options, true);
     } else {
         Device() = CreateSdlDisplay(options, false);
-        if (!Device()) {
+        if (!Device() && options.offscreenFallback) {
             Log::Warning("render", "no window could be opened; drawing off-screen instead");
             Device() = CreateSdlDisplay(options, true);
         }
@@ -70,7 +75,10 @@ void Display::OpenWith(std::unique_ptr<DisplayDevice> device) {
     PublishSize();
 }
 
-void Display::Close() { Device().reset(); }
+void Display::Close() {
+    Device().reset();
+    Presented() = 0;
+}
 bool Display::IsOpen() { return Device() != nullptr; }
 DisplayKind Display::kind() { return Device() ? Device()->kind() : DisplayKind::None; }
 bool Display::HasPixels() { return ActiveRenderBackend() != nullptr; }
@@ -85,8 +93,11 @@ bool Display::PumpEvents() {
 }
 
 void Display::Present() {
-    if (Device()) Device()->Swap();
+    if (!Device()) return;
+    Device()->Swap();
+    ++Presented();
 }
+uint64_t Display::framesPresented() { return Presented(); }
 
 void Display::SetFullscreen(bool on) {
     if (Device()) Device()->SetFullscreen(on);
@@ -120,7 +131,7 @@ bool Display::SaveScreenshot(const std::string& path) {
         Log::Error("render", err);
         return false;
     }
-    Log::Info("render", "screenshot saved to " + path);
+    Log::Debug("render", "screenshot saved to " + path);
     return true;
 }
 

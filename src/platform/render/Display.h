@@ -15,6 +15,7 @@ struct DisplayOptions {
     bool vsync = true;
     bool fullscreen = false;
     bool resizable = true;
+    bool offscreenFallback = true; // a window that cannot open draws off-screen instead
     std::string title = "Spokes";
 };
 
@@ -42,7 +43,7 @@ class Display {
 public:
     // Window by default; headless gives the SDL "offscreen" driver (EGL, no display server),
     // or the null display when no pixels are needed. A window that cannot open falls back to
-    // off-screen with a warning. False (logged) when nothing could be opened.
+    // off-screen with a warning (unless offscreenFallback is off). False (logged) when nothing could be opened.
     static bool Open(const DisplayOptions& options);
     static void Close();
     static bool IsOpen();
@@ -58,7 +59,10 @@ public:
     // Returns true when the user asked to quit (window closed).
     static bool PumpEvents();
     // Shows the frame the render system just drew (it calls this at the end of OnRender).
+    // A window stays hidden until its first frame is presented.
     static void Present();
+    // Frames shown since the display opened.
+    static uint64_t framesPresented();
 
     static void SetFullscreen(bool on);
     static bool fullscreen();

@@ -241,8 +241,13 @@ void RenderSystem::OnRender() {
     if (backend) {
         backend->EndFrame();
         stats_ = backend->TakeStats();
-        Display::Present();
+        if (ShouldPresent()) Display::Present();
     }
+}
+
+bool RenderSystem::ShouldPresent() {
+    if (Display::framesPresented() > 0 || lastHadCamera_) return true;
+    return ++heldFrames_ > kMaxHeldFrames; // a scene without any camera is shown all the same
 }
 
 void RenderSystem::DrawOverlays(RenderBackend& backend, int width, int height) {

@@ -53,6 +53,9 @@ public:
     const RenderStats& lastStats() const { return stats_; }
     // Whether the last frame drew anything on the screen (false: no camera rendered).
     bool lastFrameHadCamera() const { return lastHadCamera_; }
+    // Until a camera has drawn the scene, frames are kept off the screen (at most this many), so the
+    // first frame a player sees is the scene, not the interface over black.
+    static constexpr int kMaxHeldFrames = 30;
 
 private:
     struct Impl;
@@ -68,6 +71,7 @@ private:
     void DrawParticles(RenderBackend& backend, const CameraView& view);
     void DrawOverlays(RenderBackend& backend, int width, int height);
     static void RunHooks(Camera& camera, bool before);
+    bool ShouldPresent();
 
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> renderers_;
@@ -83,6 +87,7 @@ private:
     uint64_t nextCameraOrder_ = 1;
     RenderStats stats_;
     bool lastHadCamera_ = false;
+    int heldFrames_ = 0;
     std::unique_ptr<Impl> impl_;
     friend class Camera;
 };

@@ -4,6 +4,7 @@
 #include <link.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -64,6 +65,17 @@ void KeepFreedMemory() {
 #endif
 }
 
+// When no display server answers, SDL quietly falls back to a driver that shows nothing; a window
+// there is no window unless SDL_VIDEODRIVER asked for that driver by name.
+bool WindowCanBeSeen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!invisible || (asked && *asked)) return true;
+    Log::Error("render", std::string("no display server answered (SDL fell back to its ") + driver + " driver)");
+    return false;
+}
+
 class SdlDisplay final : public DisplayDevice {
 public:
     ~SdlDisplay() override {
@@ -85,6 +97,7 @@ public:
             Log::Error("render", std::string("SDL video (") + (offscreen ? "offscreen" : "window") + "): " + SDL_GetError());
             return false;
         }
+        if (!offscreen && !WindowCanBeSeen()) return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -94,6 +107,8 @@ public:
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Shown with its first presented frame, so the player never sees an empty window.
+        if (!offscreen) flags |= SDL_WINDOW_HIDDEN;
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
         if (!window_) {
             Log::Error("render", std::string("SDL window: ") + SDL_GetError());
@@ -120,7 +135,13 @@ public:
     int drawableWidth() const override { return w_; }
     int drawableHeight() const override { return h_; }
     RenderBackend* backend() override { return backend_.get(); }
-    void Swap() override { SDL_GL_SwapWindow(window_); }
+    void Swap() override {
+        if (!shown_) {
+            SDL_ShowWindow(window_);
+            shown_ = true;
+        }
+        SDL_GL_SwapWindow(window_);
+    }
     bool fullscreen() const override { return fullscreen_; }
 
     void SetFullscreen(bool on) override {
@@ -130,7 +151,9 @@ public:
     }
 
     void SetVSync(bool on) override {
-        if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on && !offscreen_) Log::Warning("render", "vsync is not available");
+        // Without vsync the frame-rate cap still paces the loop, so this is no fault.
+        if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on && !offscreen_)
+            Log::Info("render", "vsync is not available; the frame rate is capped instead");
     }
 
     bool PumpEvents() override {
@@ -188,7 +211,10 @@ private:
         bool down = k.type == SDL_KEYDOWN;
         if (down && !k.repeat) {
             if (key == Key::F11) SetFullscreen(!fullscreen_);
-            if (key == Key::F12) Display::SaveScreenshot(Display::NextScreenshotPath());
+            if (key == Key::F12) {
+                const std::string path = Display::NextScreenshotPath();
+                if (Display::SaveScreenshot(path)) Log::Info("render", "screenshot saved to " + path);
+            }
         }
         if (!k.repeat) Input::QueueKey(key, down);
     }
@@ -215,7 +241,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<RenderBackend> backend_;
-    bool offscreen_ = false, fullscreen_ = false, paused_ = false, mouseDown_ = false;
+    bool offscreen_ = false, fullscreen_ = false, paused_ = false, mouseDown_ = false, shown_ = false;
     int w_ = 0, h_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/serial/JsonFile.h"
@@ -41,6 +42,18 @@ bool ReadSettingsFile(const std::string& path, nlohmann::json& out, std::string&
     return true;
 }
 
+// Keys of over that defaults lacks, as dotted paths: most often a misspelt key, which would
+// otherwise be silently without effect.
+void UnknownKeys(const nlohmann::json& defaults, const nlohmann::json& over, const std::string& prefix,
+                 std::vector<std::string>& out) {
+    for (auto it = over.begin(); it != over.end(); ++it) {
+        const std::string path = prefix + it.key();
+        auto known = defaults.find(it.key());
+        if (known == defaults.end()) out.push_back(path);
+        else if (known->is_object() && it->is_object()) UnknownKeys(*known, *it, path + ".", out);
+    }
+}
+
 std::string Shown(double x) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", x);
@@ -61,6 +74,11 @@ bool Settings::Load(const std::string& defaultsPath, const std::string& override
     if (!overridePath.empty()) {
         nlohmann::json over;
         if (!ReadSettingsFile(overridePath, over, error)) return false;
+        std::vector<std::string> unknown;
+        if (!defaultsPath.empty()) UnknownKeys(base, over, "", unknown);
+        for (const std::string& key : unknown)
+            Log::Warning("settings", overridePath + ": unknown key '" + key + "' (" + defaultsPath +
+                                         " has no such key; check its spelling)");
         base.merge_patch(over);
     }
     Replace(std::move(base));

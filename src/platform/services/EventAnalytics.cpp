@@ -24,7 +24,7 @@ const char* ToString(ProgressionType t) {
 
 void EventAnalytics::Initialize(const std::string& appId, const std::string& appKey) {
     if (appId.empty() || appKey.empty())
-        Log::Warning("analytics", "event analytics app id or key is not set; events are still recorded locally");
+        Log::Info("analytics", "event analytics app id or key is not set; events are recorded locally only");
     g_initialized = true;
 }
 bool EventAnalytics::IsInitialized() { return g_initialized; }

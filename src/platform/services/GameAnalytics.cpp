@@ -49,7 +49,7 @@ const char* ToString(AdType t) {
 
 void GameAnalytics::Initialize(const std::string& gameKey, const std::string& secretKey) {
     if (gameKey.empty() || secretKey.empty())
-        Log::Warning("analytics", "game analytics keys are not set; events are still recorded locally");
+        Log::Info("analytics", "game analytics keys are not set; events are recorded locally only");
     g_initialized = true;
 }
 bool GameAnalytics::IsInitialized() { return g_initialized; }

@@ -94,7 +94,7 @@ void SimulatedHaptics::Play(HapticPreset preset, const HapticPattern& pattern) {
         char line[96];
         std::snprintf(line, sizeof line, "vibrate %s (%.0f ms) at %.3f s, frame %llu", e.name.c_str(),
                       e.duration * 1000, e.realTime, static_cast<unsigned long long>(e.frame));
-        Log::Info("haptics", line);
+        Log::Debug("haptics", line);
     }
 }
 

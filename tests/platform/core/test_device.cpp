@@ -312,6 +312,7 @@ protected:
         Log::SetEnabled(true);
         Log::SetPinned(false);
         Log::SetStderr(true);
+        Log::SetDebug(false);
         fs::remove_all(dir_);
     }
     std::string dir_;
@@ -362,6 +363,24 @@ TEST_F(LogTest, DisabledIsSilentUnlessPinned) {
     const auto lines = FileLines(dir_ + "/player.log");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].ends_with("[I] [t] kept")) << lines[0];
+}
+
+TEST_F(LogTest, DebugLinesAreDroppedUntilTurnedOn) {
+    LogCapture capture;
+    ASSERT_TRUE(Log::OpenFile(dir_ + "/player.log"));
+    Log::SetStderr(false);
+    EXPECT_FALSE(Log::DebugOn());
+    Log::Debug("haptics", "vibrate light");
+    Log::Info("t", "kept");
+    Log::SetDebug(true);
+    Log::Debug("haptics", "vibrate heavy");
+    Log::CloseFile();
+    ASSERT_EQ(capture.Count(), 2u);
+    EXPECT_EQ(capture.Last(), std::make_pair(LogLevel::Debug, std::string("haptics: vibrate heavy")));
+    const auto lines = FileLines(dir_ + "/player.log");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with("[I] [t] kept")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("[D] [haptics] vibrate heavy")) << lines[1];
 }
 
 TEST_F(LogTest, ThreadsNeverInterleaveWithinALine) {

@@ -1,7 +1,10 @@
 // Settings numbers: only finite values in range are taken; anything else falls back, said once per key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/serial/Settings.h"
@@ -73,6 +76,27 @@ TEST(SettingsNumber, AbsentKeyIsQuietAndEachBadKeyIsSaidOnce) {
     EXPECT_EQ(warnings[0].rfind("a.x = -5 ", 0), 0u) << warnings[0];
     EXPECT_EQ(warnings[1].rfind("a.y = \"slow\" ", 0), 0u) << warnings[1];
     EXPECT_EQ(warnings[2].rfind("a.x = 99 ", 0), 0u) << warnings[2];
+}
+
+// A key the shipped defaults lack is most often misspelt: said by its full name, the rest applies.
+TEST(SettingsFile, EveryUnknownKeyOfTheOverrideIsNamed) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("spokes-settings-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"({"network": {"reachability": "offline", "reachabilty": "online"},
+                               "ads": {"sdk_name": "max"}, "colour": {"sky": 1}, "urls": "plain"})";
+    std::vector<std::string> warnings;
+    int sink = Log::AddSink([&](LogLevel l, std::string_view, std::string_view t) {
+        if (l == LogLevel::Warning) warnings.emplace_back(t);
+    });
+    std::string error;
+    const bool loaded = Settings::Load(SPOKES_SOURCE_DIR "/assets/settings.json", path.string(), error);
+    Log::RemoveSink(sink);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(Settings::GetString("network.reachability"), "offline");
+    ASSERT_EQ(warnings.size(), 2u); // in key order
+    EXPECT_NE(warnings[0].find("unknown key 'colour'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("unknown key 'network.reachabilty'"), std::string::npos) << warnings[1];
 }
 
 } // namespace
