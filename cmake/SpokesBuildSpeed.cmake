@@ -10,7 +10,6 @@ set(SPOKES_UNITY_BATCH 8 CACHE STRING "files per unity batch")
 set(SPOKES_UNITY_SKIP
   src/platform/core/Log.cpp                 # State()
   src/platform/core/Prefs.cpp               # kTag
-  src/platform/core/DataDir.cpp             # kTag
   src/platform/services/EventUploader.cpp   # kTag
   src/platform/services/EventStore.cpp      # kTag
   src/platform/core/DataDir.cpp             # kTag
