@@ -632,7 +632,7 @@ void BuildLevel(const TrackDescription& d, const TrackLayout& layout, uint32_t s
     // The bicycle's own authoring steps; on the template's values they change nothing.
     if (auto* bike = engine::World::Current().FindObjectOfType<BicycleController>(true)) {
         bike->CacheRagdoll();
-        if (bike->stuntController) bike->stuntController->SortByHeightInDescendingOrder();
+        if (bike->settings.stuntController) bike->settings.stuntController->SortByHeightInDescendingOrder();
     }
 }
 

@@ -112,9 +112,11 @@ void AddParticles(GameObject& go, const char* preset, bool playOnAwake, bool loo
 }
 
 void LinkFirstPersonCam(BicycleController& bike, GameObject& camera) {
-    bike.firstPersonCam.Reset(camera.GetComponent<engine::Camera>());
+    bike.settings.cameras.firstPersonCam.Reset(camera.GetComponent<engine::Camera>());
 }
 
-void LinkDust(BicycleController& bike, GameObject& dust) { bike.dustVfx.Reset(dust.GetComponent<engine::ParticleSystem>()); }
+void LinkDust(BicycleController& bike, GameObject& dust) {
+    bike.settings.dustVfx.Reset(dust.GetComponent<engine::ParticleSystem>());
+}
 
 } // namespace author

@@ -80,12 +80,12 @@ int Ride(const RideOptions& o) {
         for (int i = 0; i < frames; ++i) {
             world.Frame(1.0 / 60.0);
             if (auto* bike = world.FindObjectOfType<BicycleController>()) {
-                if (bike->isActiveAndEnabled() && bike->isGrounded != wasGrounded) {
-                    wasGrounded = bike->isGrounded;
+                if (bike->isActiveAndEnabled() && bike->isGrounded() != wasGrounded) {
+                    wasGrounded = bike->isGrounded();
                     engine::Vector3 p = bike->transform().position();
                     char buf[160];
                     std::snprintf(buf, sizeof buf, "%s at (%.1f %.1f %.1f) speed %.1f", wasGrounded ? "landed" : "airborne",
-                                  p.x, p.y, p.z, bike->currentSpeed);
+                                  p.x, p.y, p.z, bike->currentSpeed());
                     say(buf);
                 }
             }
@@ -94,8 +94,8 @@ int Ride(const RideOptions& o) {
                     engine::Vector3 p = bike->transform().position();
                     char buf[200];
                     std::snprintf(buf, sizeof buf, "pos (%.1f %.1f %.1f) yaw %.0f speed %.1f steer %.2f along %.1f lane %.1f wall %d grounded %d", p.x, p.y,
-                                  p.z, bike->transform().eulerAngles().y, bike->currentSpeed, bot.steering(), bot.alongTrack(), bot.lane(), bike->isInCollision,
-                                  bike->isGrounded);
+                                  p.z, bike->transform().eulerAngles().y, bike->currentSpeed(), bot.steering(), bot.alongTrack(), bot.lane(), bike->isInCollision(),
+                                  bike->isGrounded());
                     say(buf);
                 }
             while (nextShot < o.shots.size() && engine::Time::time() + 1e-6 >= o.shots[nextShot].first) {

@@ -47,10 +47,10 @@ Ride BuildRide() {
     slope.transform().SetParent(&root.transform(), false);
     slope.transform().SetLocalPosition({0, 0, 0.7f});
     ride.bike = &root.AddComponent<BicycleController>();
-    ride.bike->body.Reset(&body.transform());
-    ride.bike->handle.Reset(&handle.transform());
-    ride.bike->slopeCheckPos.Reset(&slope.transform());
-    ride.bike->wheel.Reset(&handle.transform());
+    ride.bike->settings.body.Reset(&body.transform());
+    ride.bike->settings.handle.Reset(&handle.transform());
+    ride.bike->settings.slopeCheckPos.Reset(&slope.transform());
+    ride.bike->settings.wheel.Reset(&handle.transform());
     return ride;
 }
 
@@ -76,7 +76,7 @@ void BM_BicyclePasses(benchmark::State& state) {
         benchmark::ClobberMemory();
         Rewind(state, ride);
     }
-    state.counters["grounded"] = ride.bike->isGrounded;
+    state.counters["grounded"] = ride.bike->isGrounded();
 }
 BENCHMARK(BM_BicyclePasses)->Unit(benchmark::kMicrosecond);
 
@@ -90,7 +90,7 @@ void BM_RideFrame(benchmark::State& state) {
         world.Frame(1.0 / 60);
         Rewind(state, ride);
     }
-    state.counters["speed"] = ride.bike->currentSpeed;
+    state.counters["speed"] = ride.bike->currentSpeed();
 }
 BENCHMARK(BM_RideFrame)->Unit(benchmark::kMicrosecond);
 

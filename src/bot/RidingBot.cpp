@@ -74,7 +74,7 @@ void RidingBot::Update() {
         if (waited_ >= startDelay) Touch();
         break;
     case Phase::Riding:
-        if (!bike_ || bike_->isDead || !bike_->gameObject().activeInHierarchy()) {
+        if (!bike_ || bike_->isDead() || !bike_->gameObject().activeInHierarchy()) {
             phase_ = Phase::Searching; // a revive brings a new bicycle
             bike_.Reset();
             break;
@@ -90,7 +90,7 @@ bool RidingBot::FindBike() {
     std::vector<BicycleController*> bikes;
     engine::World::Current().FindObjectsOfType<BicycleController>(bikes);
     for (BicycleController* b : bikes)
-        if (!b->isDead && !b->hasBikeStopped) {
+        if (!b->isDead() && !b->hasBikeStopped()) {
             bike_.Reset(b);
             return true;
         }

@@ -1,4 +1,4 @@
-// BicycleController: the ride's frame and physics-step passes, contacts, crash, finish stop and cameras.
+// BicycleController: the ride's frame and physics-step passes, contacts, crash and finish stop.
 #include "rider/BicycleController.h"
 
 #include <algorithm>
@@ -12,22 +12,15 @@
 #include "flow/GlobalPrefs.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/camera/CameraBrain.h"
-#include "platform/camera/CameraCollider.h"
-#include "platform/camera/CameraOffset.h"
-#include "platform/camera/VirtualCamera.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/serial/FieldVisitor.h"
-#include "platform/tween/TweenAnimation.h"
-#include "platform/tween/TweenSystem.h"
-#include "rider/CameraShake.h"
-#include "rider/StuntController.h"
-#include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/serial/FieldVisitor.h"
+#include "platform/tween/TweenSystem.h"
+#include "rider/StuntController.h"
 
 using namespace engine;
 using Keldrin::Tools::GlobalPrefs;
@@ -52,77 +45,7 @@ constexpr float kFailDelay = 0.5f;   // real seconds from the crash to OnLevelFa
 
 } // namespace
 
-void BicycleController::Visit(FieldVisitor& v) {
-    v("canKeepAlive", canKeepAlive);
-    v("groundTag", groundTag);
-    v("groundLayer", groundLayer);
-    v("obstacleTag", obstacleTag);
-    v("rockShakeTag", rockShakeTag);
-    v("wheel", wheel);
-    v("crown", crown);
-    v("sprintVfx", sprintVfx);
-    v("confettiVfx", confettiVfx);
-    VisitEffects(v);
-    v("bikeAudio", bikeAudio);
-    v("groundSound", groundSound);
-    v("airSound", airSound);
-    v("landSound", landSound);
-    v("slopeCheckPos", slopeCheckPos);
-    v("slopeCheckDistance", slopeCheckDistance);
-    v("maxSlopeAngle", maxSlopeAngle);
-    v("rampLayer", rampLayer);
-    v("downPitchSpeed", downPitchSpeed);
-    v("stuntController", stuntController);
-    v("delayBeforePerformingStunt", delayBeforePerformingStunt);
-    v("bicycleAnim", bicycleAnim);
-    v("steerSpeed", steerSpeed);
-    v("body", body);
-    v("steerBodyRightLocalPos", steerBodyRightLocalPos);
-    v("steerBodyLeftLocalPos", steerBodyLeftLocalPos);
-    v("steerBodyRightLocalRot", steerBodyRightLocalRot);
-    v("steerBodyLeftLocalRot", steerBodyLeftLocalRot);
-    v("handle", handle);
-    v("steerHandleRightLocalPos", steerHandleRightLocalPos);
-    v("steerHandleLeftLocalPos", steerHandleLeftLocalPos);
-    v("steerHandleRightLocalRot", steerHandleRightLocalRot);
-    v("steerHandleLeftLocalRot", steerHandleLeftLocalRot);
-    v("bodyChild", bodyChild);
-    v("fullBody", fullBody);
-    v("aliveBody", aliveBody);
-    v("deadBody", deadBody);
-    v("forceToApply", forceToApply);
-    v("forceRadius", forceRadius);
-    v("ragdollBodies", ragdollBodies);
-    v("rotatingCam", rotatingCam);
-    v("camShake", camShake);
-    v("camOffset", camOffset);
-    v("camFinishAnim", camFinishAnim);
-    v("camFinishAnimName", camFinishAnimName);
-    v("endCamOffset", endCamOffset);
-    v("endCamFOV", endCamFOV);
-    v("deathCamHeight", deathCamHeight);
-    v("deathCamTarget", deathCamTarget);
-    v("deathCamFOV", deathCamFOV);
-    VisitFirstPersonCam(v);
-    v("firstPersonCamFOV", firstPersonCamFOV);
-    v("firstPersonMaxFOV", firstPersonMaxFOV);
-    v("transitionSpeedForFOV", transitionSpeedForFOV);
-    v("groundTurnSpeed", groundTurnSpeed);
-    v("airborneTurnSpeed", airborneTurnSpeed);
-    v("minSpeed", minSpeed);
-    v("maxSpeed", maxSpeed);
-    v("stoppingSpeed", stoppingSpeed);
-    v("acceleration", acceleration);
-    v("inclineDeceleration", inclineDeceleration);
-    v("sprintThreshold", sprintThreshold);
-    v("wheelMinTorque", wheelMinTorque);
-    v("wheelMaxTorque", wheelMaxTorque);
-    v("endingRotationX", endingRotationX);
-    v("gravityFactor", gravityFactor);
-    v("rockShakeCoolDown", rockShakeCoolDown);
-    if (v.reading() && deathCamHeight < 1) v.Fail("deathCamHeight", "must be at least 1");
-    if (v.reading() && inclineDeceleration == 0) v.Fail("inclineDeceleration", "must not be 0 (it divides)");
-}
+void BicycleController::Visit(FieldVisitor& v) { settings.Visit(v); }
 
 // ---- lifecycle ---------------------------------------------------------------------------------
 
@@ -153,47 +76,61 @@ void BicycleController::OnDisable() {
 }
 
 void BicycleController::Start() {
-    rb.Reset(GetComponent<Rigidbody>());
-    if (rb) rb->useGravity = false;
-    brain.Reset(World::Current().FindObjectOfType<CameraBrain>(true));
-    if (body) {
-        bodyOgLocalPos = body->localPosition();
-        bodyOgLocalRot = body->localRotation();
-    }
-    if (handle) {
-        handleOgLocalPos = handle->localPosition();
-        handleOgLocalRot = handle->localRotation();
-    }
-    if (bikeAudio) {
-        bikeAudio->volume = static_cast<float>(GlobalPrefs::Sound());
-        // The ride sound starts with the first pedal stroke. A source that came set to the ground clip would
-        // otherwise wait for the first jump to change clips, and a crash before any ramp would be silent.
-        bikeAudio->clip = groundSound;
-        bikeAudio->Play();
-    }
-    maxSpeed = RemoteConfig::max_speed;
-    acceleration = RemoteConfig::acceleration;
-    gravityFactor = RemoteConfig::gravity;
-    sprintThreshold = 0.7f * RemoteConfig::max_speed;
-    if (stuntController) stuntController->SetEnabled(true);
+    TakeRigidbody();
+    cameras_.FindBrain();
+    RecordRestPose();
+    StartRideSound();
+    ReadTuning();
+    if (settings.stuntController) settings.stuntController->SetEnabled(true);
     StartBike();
 }
 
+// The bicycle's gravity is its own (HandleGravity).
+void BicycleController::TakeRigidbody() {
+    rb_.Reset(GetComponent<Rigidbody>());
+    if (rb_) rb_->useGravity = false;
+}
+
+void BicycleController::RecordRestPose() {
+    if (settings.body) {
+        bodyOgLocalPos_ = settings.body->localPosition();
+        bodyOgLocalRot_ = settings.body->localRotation();
+    }
+    if (settings.handle) {
+        handleOgLocalPos_ = settings.handle->localPosition();
+        handleOgLocalRot_ = settings.handle->localRotation();
+    }
+}
+
+void BicycleController::StartRideSound() {
+    AudioSource* audio = settings.bikeAudio.Get();
+    if (!audio) return;
+    audio->volume = static_cast<float>(GlobalPrefs::Sound());
+    // The ride sound starts with the first pedal stroke. A source that came set to the ground clip would
+    // otherwise wait for the first jump to change clips, and a crash before any ramp would be silent.
+    audio->clip = settings.groundSound;
+    audio->Play();
+}
+
+void BicycleController::ReadTuning() {
+    settings.maxSpeed = RemoteConfig::max_speed;
+    settings.acceleration = RemoteConfig::acceleration;
+    settings.gravityFactor = RemoteConfig::gravity;
+    settings.sprintThreshold = 0.7f * RemoteConfig::max_speed;
+}
+
 void BicycleController::StartBike() {
-    if (rotatingCam) rotatingCam->gameObject().SetActive(false);
-    SetBrainActive(false);
-    SetFirstPersonCamActive(true);
-    if (camShake) camShake->StopShake();
-    SetActive(fullBody, false);
-    SetActive(aliveBody, true);
-    isDown = true; // the touch that started the level counts as held
+    cameras_.Ride();
+    SetActive(settings.fullBody, false);
+    SetActive(settings.aliveBody, true);
+    isDown_ = true; // the touch that started the level counts as held
 }
 
 // ---- frame pass --------------------------------------------------------------------------------
 
 void BicycleController::Update() {
     HandleStoppingCondition();
-    if (!isGrounded) airborneTime += Time::deltaTime();
+    CountAirborneTime();
     HandleCollisionTime();
     HandleSpeed();
     HandleFOV();
@@ -205,10 +142,10 @@ void BicycleController::Update() {
 }
 
 void BicycleController::HandleStoppingCondition() {
-    if (!isGrounded || !canStopBike) return;
-    minSpeed = 0;
-    wheelMinTorque = 0;
-    shouldStopBike = true;
+    if (!isGrounded_ || !canStopBike_) return;
+    settings.minSpeed = 0;
+    settings.wheelMinTorque = 0;
+    shouldStopBike_ = true;
     // Later frames would schedule again; only the first call would act, so one is enough.
     if (stopScheduled_) return;
     stopScheduled_ = true;
@@ -220,146 +157,171 @@ Routine BicycleController::StopBikeAfter(float seconds) {
     StopBike();
 }
 
+void BicycleController::CountAirborneTime() {
+    if (!isGrounded_) airborneTime_ += Time::deltaTime();
+}
+
 void BicycleController::HandleCollisionTime() {
     float dt = Time::deltaTime();
-    if (isInCollision)
-        timePassedSinceLastCollision += dt;
-    else if (isInCollisionWithObstacle)
-        timePassedSinceLastCollision += 3 * dt;
+    if (isInCollision_)
+        timePassedSinceLastCollision_ += dt;
+    else if (isInCollisionWithObstacle_)
+        timePassedSinceLastCollision_ += 3 * dt;
     else
         return;
-    if (timePassedSinceLastCollision < currentCollisionCooldown) return;
-    isInCollision = isInCollisionWithObstacle = false;
-    timePassedSinceLastCollision = 0;
-    collisionObj.Reset();
+    if (timePassedSinceLastCollision_ < currentCollisionCooldown_) return;
+    isInCollision_ = isInCollisionWithObstacle_ = false;
+    timePassedSinceLastCollision_ = 0;
+    collisionObj_.Reset();
 }
 
 void BicycleController::HandleSpeed() {
     float dt = Time::deltaTime();
-    if (shouldStopBike) {
-        currentSpeed = Lerp(currentSpeed, minSpeed, stoppingSpeed * dt);
-    } else if (isDown) {
-        float target = isInCollision ? minSpeed : maxSpeed;
-        currentSpeed = Lerp(currentSpeed, target, acceleration * dt);
+    if (shouldStopBike_) {
+        currentSpeed_ = Lerp(currentSpeed_, settings.minSpeed, settings.stoppingSpeed * dt);
+    } else if (isDown_) {
+        float target = isInCollision_ ? settings.minSpeed : settings.maxSpeed;
+        currentSpeed_ = Lerp(currentSpeed_, target, settings.acceleration * dt);
     } else {
-        // Coasting: once per frame, no time factor.
-        float s = currentSpeed;
-        if (isGrounded) {
-            if (moveDir.y < 0)
-                s -= moveDir.y * acceleration / 3;
-            else
-                s -= moveDir.y / inclineDeceleration;
-        }
-        float cap = isInCollision ? minSpeed : 0.6f * maxSpeed;
-        currentSpeed = s < minSpeed ? minSpeed : (s > cap ? cap : s);
+        Coast();
     }
-
-    if (wheel) {
-        float range = maxSpeed - minSpeed;
-        float t = range == 0 ? 0 : Clamp01((currentSpeed - minSpeed) / range);
-        wheel->Rotate(Vector3(Lerp(wheelMinTorque, wheelMaxTorque, t), 0, 0), Space::Self);
-    }
-    SetActive(sprintVfx, currentSpeed > sprintThreshold);
-    float fraction = maxSpeed == 0 ? 0 : Clamp01(currentSpeed / maxSpeed);
+    SpinWheel();
+    SetActive(settings.sprintVfx, currentSpeed_ > settings.sprintThreshold);
+    float fraction = settings.maxSpeed == 0 ? 0 : Clamp01(currentSpeed_ / settings.maxSpeed);
     EventManager::DoFireToggleCurrentSpeedPercentage(fraction);
 }
 
+// Finger up: once per frame, no time factor; downhill gains, uphill loses, capped below the top speed.
+void BicycleController::Coast() {
+    float s = currentSpeed_;
+    if (isGrounded_) {
+        if (moveDir_.y < 0)
+            s -= moveDir_.y * settings.acceleration / 3;
+        else
+            s -= moveDir_.y / settings.inclineDeceleration;
+    }
+    float cap = isInCollision_ ? settings.minSpeed : 0.6f * settings.maxSpeed;
+    currentSpeed_ = s < settings.minSpeed ? settings.minSpeed : (s > cap ? cap : s);
+}
+
+void BicycleController::SpinWheel() {
+    if (!settings.wheel) return;
+    float range = settings.maxSpeed - settings.minSpeed;
+    float t = range == 0 ? 0 : Clamp01((currentSpeed_ - settings.minSpeed) / range);
+    settings.wheel->Rotate(Vector3(Lerp(settings.wheelMinTorque, settings.wheelMaxTorque, t), 0, 0), Space::Self);
+}
+
+void BicycleController::HandleFOV() { cameras_.UpdateFieldOfView(isDown_); }
+
 void BicycleController::HandleSteering() {
-    if (isPerformingStunt) return;
+    if (isPerformingStunt_) return;
+    if (!isDown_ || shouldStopBike_)
+        EaseSteeringToRest();
+    else
+        LeanToSteering();
+}
+
+void BicycleController::EaseSteeringToRest() {
     float dt = Time::deltaTime();
-    if (!isDown || shouldStopBike) {
-        deltaX = Lerp(deltaX, 0.0f, 5 * dt);
-        float w = steerSpeed * dt;
-        if (body) {
-            body->SetLocalPosition(Lerp(body->localPosition(), bodyOgLocalPos, w));
-            body->SetLocalRotation(Slerp(body->localRotation(), bodyOgLocalRot, w));
-        }
-        if (handle) {
-            handle->SetLocalPosition(Lerp(handle->localPosition(), handleOgLocalPos, w));
-            handle->SetLocalRotation(Slerp(handle->localRotation(), handleOgLocalRot, w));
-        }
-        return;
+    deltaX_ = Lerp(deltaX_, 0.0f, 5 * dt);
+    float w = settings.steerSpeed * dt;
+    if (Transform* body = settings.body.Get()) {
+        body->SetLocalPosition(Lerp(body->localPosition(), bodyOgLocalPos_, w));
+        body->SetLocalRotation(Slerp(body->localRotation(), bodyOgLocalRot_, w));
     }
-    // Finger down: set absolutely from the rest pose.
-    bool right = deltaX > 0;
-    Vector3 bodyPos = right ? steerBodyRightLocalPos : steerBodyLeftLocalPos;
-    Quaternion bodyRot = right ? steerBodyRightLocalRot : steerBodyLeftLocalRot;
-    Vector3 handlePos = right ? steerHandleRightLocalPos : steerHandleLeftLocalPos;
-    Quaternion handleRot = right ? steerHandleRightLocalRot : steerHandleLeftLocalRot;
-    float w = std::min(std::abs(deltaX), 1.0f);
-    if (body) {
-        body->SetLocalPosition(Lerp(bodyOgLocalPos, bodyPos, w));
-        body->SetLocalRotation(Slerp(bodyOgLocalRot, bodyRot, w));
+    if (Transform* handle = settings.handle.Get()) {
+        handle->SetLocalPosition(Lerp(handle->localPosition(), handleOgLocalPos_, w));
+        handle->SetLocalRotation(Slerp(handle->localRotation(), handleOgLocalRot_, w));
     }
-    if (handle) {
-        handle->SetLocalPosition(Lerp(handleOgLocalPos, handlePos, w));
-        handle->SetLocalRotation(Slerp(handleOgLocalRot, handleRot, w));
+}
+
+// Finger down: set absolutely from the rest pose.
+void BicycleController::LeanToSteering() {
+    const BicycleSettings& s = settings;
+    bool right = deltaX_ > 0;
+    Vector3 bodyPos = right ? s.steerBodyRightLocalPos : s.steerBodyLeftLocalPos;
+    Quaternion bodyRot = right ? s.steerBodyRightLocalRot : s.steerBodyLeftLocalRot;
+    Vector3 handlePos = right ? s.steerHandleRightLocalPos : s.steerHandleLeftLocalPos;
+    Quaternion handleRot = right ? s.steerHandleRightLocalRot : s.steerHandleLeftLocalRot;
+    float w = std::min(std::abs(deltaX_), 1.0f);
+    if (Transform* body = s.body.Get()) {
+        body->SetLocalPosition(Lerp(bodyOgLocalPos_, bodyPos, w));
+        body->SetLocalRotation(Slerp(bodyOgLocalRot_, bodyRot, w));
+    }
+    if (Transform* handle = s.handle.Get()) {
+        handle->SetLocalPosition(Lerp(handleOgLocalPos_, handlePos, w));
+        handle->SetLocalRotation(Slerp(handleOgLocalRot_, handleRot, w));
     }
 }
 
 void BicycleController::HandleSlope() {
     const Transform& t = transform();
-    moveDir = t.forward();
-    Vector3 origin = slopeCheckPos ? slopeCheckPos->position() : t.position();
+    moveDir_ = t.forward();
+    Vector3 origin = settings.slopeCheckPos ? settings.slopeCheckPos->position() : t.position();
     Vector3 dir = Normalize(t.forward() - t.up());
-    if (!Physics::Raycast(origin, dir, slopeHit, slopeCheckDistance)) return;
-    if (slopeHit.collider && slopeHit.collider->CompareTag(groundTag)) moveDir = glm::cross(t.right(), slopeHit.normal);
+    if (!Physics::Raycast(origin, dir, slopeHit_, settings.slopeCheckDistance)) return;
+    if (slopeHit_.collider && slopeHit_.collider->CompareTag(settings.groundTag))
+        moveDir_ = glm::cross(t.right(), slopeHit_.normal);
 }
 
 void BicycleController::HandleSound() {
-    if (!bikeAudio) return;
-    if (hasBikeStopped) {
-        if (bikeAudio->isPlaying()) bikeAudio->Stop();
+    AudioSource* audio = settings.bikeAudio.Get();
+    if (!audio) return;
+    if (hasBikeStopped_) {
+        if (audio->isPlaying()) audio->Stop();
         return;
     }
-    if (isGrounded) {
-        if (bikeAudio->clip != groundSound) {
-            bikeAudio->clip = groundSound;
-            bikeAudio->Play();
+    if (isGrounded_) {
+        if (audio->clip != settings.groundSound) {
+            audio->clip = settings.groundSound;
+            audio->Play();
         }
-    } else if (airborneTime > 0.25f && bikeAudio->clip != airSound) {
-        bikeAudio->clip = airSound;
-        bikeAudio->Play();
+    } else if (airborneTime_ > 0.25f && audio->clip != settings.airSound) {
+        audio->clip = settings.airSound;
+        audio->Play();
     }
 }
 
 void BicycleController::HandleStunts() {
-    if (isGrounded) {
-        canPerformStunt = true;
+    if (isGrounded_) {
+        canPerformStunt_ = true;
         return;
     }
-    if (!canPerformStunt || airborneTime < delayBeforePerformingStunt || !stuntController) return;
-    if (!Physics::Raycast(transform().position(), -math::kUp, stuntHit, Physics::kInfinity, rampLayer | groundLayer))
+    StuntController* stunts = settings.stuntController.Get();
+    if (!canPerformStunt_ || airborneTime_ < settings.delayBeforePerformingStunt || !stunts) return;
+    if (!Physics::Raycast(transform().position(), -math::kUp, stuntHit_, Physics::kInfinity,
+                          settings.rampLayer | settings.groundLayer))
         return;
-    if (stuntHit.distance < stuntController->GetMinimumHeight()) return;
+    if (stuntHit_.distance < stunts->GetMinimumHeight()) return;
     // A fresh draw each frame, so a long jump almost always gets its stunt.
-    if (!stuntController->CanPerformStunt()) return;
-    canPerformStunt = false;
-    isPerformingStunt = true;
+    if (!stunts->CanPerformStunt()) return;
+    canPerformStunt_ = false;
+    isPerformingStunt_ = true;
     ResetSteering();
-    EventManager::DoFirePerformStunt(stuntHit.distance);
+    EventManager::DoFirePerformStunt(stuntHit_.distance);
 }
 
+// Without a shake the rough-ground clock waits too.
 void BicycleController::HandleCameraShake() {
-    if (!camShake) return;
-    camShake->canShake = currentSpeed > sprintThreshold && isGrounded;
-    if (canStartRockShake) {
-        rockShakeCounter += Time::deltaTime();
-        if (rockShakeCounter >= rockShakeCoolDown) { // this frame still shakes
-            canStartRockShake = false;
-            rockShakeCounter = 0;
+    if (!cameras_.hasShake()) return;
+    cameras_.SetShaking(currentSpeed_ > settings.sprintThreshold && isGrounded_);
+    if (canStartRockShake_) {
+        rockShakeCounter_ += Time::deltaTime();
+        if (rockShakeCounter_ >= settings.rockShakeCoolDown) { // this frame still shakes
+            canStartRockShake_ = false;
+            rockShakeCounter_ = 0;
         }
-        camShake->IntensifyShake();
+        cameras_.ShakeHarder();
         HapticsController::LowHapticImpact();
     } else {
-        camShake->DeIntensifyShake();
+        cameras_.ShakeSofter();
     }
 }
 
 // ---- physics-step pass -------------------------------------------------------------------------
 
 void BicycleController::FixedUpdate() {
-    if (!rb) return;
+    if (!rb_) return;
     HandleCollisions();
     HandleGravity();
     Rotate();
@@ -368,82 +330,91 @@ void BicycleController::FixedUpdate() {
 
 void BicycleController::HandleCollisions() {
     Vector3 pos = transform().position();
-    Physics::OverlapSphere(pos, kProbeRadius, colliders);
-    for (Collider* c : colliders) {
+    Physics::OverlapSphere(pos, kProbeRadius, colliders_);
+    for (Collider* c : colliders_) {
         bool wall = c->CompareTag("Wall");
-        bool obstacle = c->CompareTag(obstacleTag) && canKeepAlive;
+        bool obstacle = c->CompareTag(settings.obstacleTag) && settings.canKeepAlive;
         if (!wall && !obstacle) continue;
         // The object already registered, still within its cooldown, ends this step's scan.
-        if (collisionObj && collisionObj.Get() == &c->gameObject() &&
-            timePassedSinceLastCollision < currentCollisionCooldown)
+        if (collisionObj_ && collisionObj_.Get() == &c->gameObject() &&
+            timePassedSinceLastCollision_ < currentCollisionCooldown_)
             break;
-        collisionObj.Reset(&c->gameObject());
-        if (wall) isInCollision = true;
-        if (c->CompareTag(obstacleTag)) isInCollisionWithObstacle = true;
-        timePassedSinceLastCollision = 0;
-
-        Vector3 towards = Normalize(Physics::ClosestPoint(pos, *c) - pos);
-        Vector3 n;
-        if (towards != Vector3(0) && Physics::Raycast(pos, towards, collisionHit)) {
-            n = collisionHit.normal;
-        } else {
-            // Inside the collider, or the ray slipped past it: turn away from it, else back.
-            collisionHit = RaycastHit{};
-            n = towards != Vector3(0) ? -towards : -Normalize(moveDir);
-        }
-        if (wall)
-            collisionMoveDir = n;
-        else
-            collisionMoveDir = moveDir - 2 * glm::dot(moveDir, n) * n;
-        collisionMoveDir = Normalize(collisionMoveDir);
-        currentCollisionCooldown = 1;
-        if (!hasBikeStopped) HapticImpact::LowHapticImpact();
+        RegisterContact(*c, pos, wall);
     }
+}
+
+// Walls turn the bicycle along their normal; obstacles reflect its heading.
+void BicycleController::RegisterContact(Collider& c, const Vector3& pos, bool wall) {
+    collisionObj_.Reset(&c.gameObject());
+    if (wall) isInCollision_ = true;
+    if (c.CompareTag(settings.obstacleTag)) isInCollisionWithObstacle_ = true;
+    timePassedSinceLastCollision_ = 0;
+
+    Vector3 towards = Normalize(Physics::ClosestPoint(pos, c) - pos);
+    Vector3 n;
+    if (towards != Vector3(0) && Physics::Raycast(pos, towards, collisionHit_)) {
+        n = collisionHit_.normal;
+    } else {
+        // Inside the collider, or the ray slipped past it: turn away from it, else back.
+        collisionHit_ = RaycastHit{};
+        n = towards != Vector3(0) ? -towards : -Normalize(moveDir_);
+    }
+    if (wall)
+        collisionMoveDir_ = n;
+    else
+        collisionMoveDir_ = moveDir_ - 2 * glm::dot(moveDir_, n) * n;
+    collisionMoveDir_ = Normalize(collisionMoveDir_);
+    currentCollisionCooldown_ = 1;
+    if (!hasBikeStopped_) HapticImpact::LowHapticImpact();
 }
 
 void BicycleController::HandleGravity() {
     Vector3 g = Physics::gravity();
-    if (isGrounded) g = -groundNormal * glm::length(g);
-    currentGravity = g * gravityFactor;
-    rb->AddForce(currentGravity, ForceMode::Acceleration);
+    if (isGrounded_) g = -groundNormal_ * glm::length(g);
+    currentGravity_ = g * settings.gravityFactor;
+    rb_->AddForce(currentGravity_, ForceMode::Acceleration);
 }
 
 void BicycleController::Rotate() {
-    if (shouldStopBike) return;
+    if (shouldStopBike_) return;
     float fixedDt = Time::fixedDeltaTime();
+    const Transform& t = transform();
+    Vector3 forward = t.forward(), right = t.right();
+    Vector3 pitch = PitchStep(fixedDt);
+    float rate = isGrounded_ ? settings.groundTurnSpeed : settings.airborneTurnSpeed;
+    Quaternion next;
+    if (isInCollision_ || isInCollisionWithObstacle_) {
+        float slower = isInCollisionWithObstacle_ ? 5.0f : 1.0f;
+        next = Slerp(rb_->rotation(), math::LookRotation(pitch + collisionMoveDir_), rate * fixedDt / slower);
+    } else {
+        next = math::LookRotation(pitch + forward + right * (rate * deltaX_ * fixedDt));
+    }
+    rb_->MoveRotation(next);
+}
+
+// How the nose turns this step: onto a ramp's surface, along the ground's slope, or down towards the fall.
+Vector3 BicycleController::PitchStep(float fixedDt) {
     const Transform& t = transform();
     Vector3 pos = t.position(), forward = t.forward(), up = t.up(), right = t.right();
 
-    bool front = Physics::Raycast(pos, Normalize(forward - up), forwardHit);
-    bool back = Physics::Raycast(pos, Normalize(-forward - up), backwardHit);
+    bool front = Physics::Raycast(pos, Normalize(forward - up), forwardHit_);
+    bool back = Physics::Raycast(pos, Normalize(-forward - up), backwardHit_);
     // Without both probes there is no slope to follow: keep the heading's own pitch.
-    Vector3 slope = front && back ? Normalize(forwardHit.point - backwardHit.point) : forward;
+    Vector3 slope = front && back ? Normalize(forwardHit_.point - backwardHit_.point) : forward;
 
-    Vector3 pitch(0);
-    if (isOnRamp) {
-        if (Physics::Raycast(pos, -up, rampHit, Physics::kInfinity, rampLayer))
-            pitch = glm::cross(right, rampHit.normal) * 5.0f * fixedDt;
-    } else if (isGrounded) {
-        pitch = glm::cross(right, glm::cross(slope, right)) * fixedDt;
-    } else {
-        pitch = Lerp(moveDir, currentGravity, fixedDt) * downPitchSpeed * fixedDt;
+    if (isOnRamp_) {
+        if (Physics::Raycast(pos, -up, rampHit_, Physics::kInfinity, settings.rampLayer))
+            return glm::cross(right, rampHit_.normal) * 5.0f * fixedDt;
+        return Vector3(0);
     }
-
-    float rate = isGrounded ? groundTurnSpeed : airborneTurnSpeed;
-    Quaternion next;
-    if (isInCollision || isInCollisionWithObstacle) {
-        float slower = isInCollisionWithObstacle ? 5.0f : 1.0f;
-        next = Slerp(rb->rotation(), math::LookRotation(pitch + collisionMoveDir), rate * fixedDt / slower);
-    } else {
-        next = math::LookRotation(pitch + forward + right * (rate * deltaX * fixedDt));
-    }
-    rb->MoveRotation(next);
+    if (isGrounded_) return glm::cross(right, glm::cross(slope, right)) * fixedDt;
+    return Lerp(moveDir_, currentGravity_, fixedDt) * settings.downPitchSpeed * fixedDt;
 }
 
 void BicycleController::Move() {
-    Vector3 target = rb->position() + moveDir * (currentSpeed * Time::fixedDeltaTime());
-    if (isInCollision) target.y += kWallLift;
-    rb->MovePosition(target);
+    Vector3 target = rb_->position() + moveDir_ * (currentSpeed_ * Time::fixedDeltaTime());
+    if (isInCollision_) target.y += kWallLift;
+    rb_->MovePosition(target);
 }
 
 // ---- contacts ----------------------------------------------------------------------------------
@@ -451,36 +422,36 @@ void BicycleController::Move() {
 void BicycleController::OnCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
-    if (other->CompareTag(groundTag)) {
-        isOnRamp = InMask(rampLayer, other->layer());
-        if (isOnRamp) HapticImpact::LowHapticImpact();
+    if (other->CompareTag(settings.groundTag)) {
+        isOnRamp_ = InMask(settings.rampLayer, other->layer());
+        if (isOnRamp_) HapticImpact::LowHapticImpact();
         PlayGroundImpact();
-        shouldCheckGround = true;
+        shouldCheckGround_ = true;
     }
-    if (other->CompareTag(obstacleTag) && !canKeepAlive) Die();
+    if (other->CompareTag(settings.obstacleTag) && !settings.canKeepAlive) Die();
 }
 
 void BicycleController::OnCollisionStay(const Collision& collision) {
-    if (shouldCheckGround) isGrounded = IsGroundContact(collision);
+    if (shouldCheckGround_) isGrounded_ = IsGroundContact(collision);
 }
 
 void BicycleController::OnCollisionExit(const Collision& collision) {
     GameObject* other = collision.gameObject;
-    if (!other || !other->CompareTag(groundTag)) return;
-    shouldCheckGround = false;
-    isGrounded = false;
-    if (!InMask(rampLayer, other->layer())) return;
+    if (!other || !other->CompareTag(settings.groundTag)) return;
+    shouldCheckGround_ = false;
+    isGrounded_ = false;
+    if (!InMask(settings.rampLayer, other->layer())) return;
     // The kick that launches the bicycle off the ramp.
     HapticImpact::LowHapticImpact();
-    if (rb) rb->AddForce(math::kUp * kRampKick, ForceMode::VelocityChange);
-    isOnRamp = false;
+    if (rb_) rb_->AddForce(math::kUp * kRampKick, ForceMode::VelocityChange);
+    isOnRamp_ = false;
 }
 
 bool BicycleController::IsGroundContact(const Collision& collision) {
     Vector3 up = -Physics::gravity();
     for (const ContactPoint& contact : collision.contacts) {
-        if (AngleBetween(contact.normal, up) < maxSlopeAngle) {
-            groundNormal = contact.normal;
+        if (AngleBetween(contact.normal, up) < settings.maxSlopeAngle) {
+            groundNormal_ = contact.normal;
             return true;
         }
     }
@@ -488,185 +459,152 @@ bool BicycleController::IsGroundContact(const Collision& collision) {
 }
 
 void BicycleController::OnTriggerEnter(Collider& other) {
-    if (!other.CompareTag(rockShakeTag)) return;
-    canStartRockShake = true;
-    rockShakeCounter = 0;
+    if (!other.CompareTag(settings.rockShakeTag)) return;
+    canStartRockShake_ = true;
+    rockShakeCounter_ = 0;
 }
 
 void BicycleController::PlayGroundImpact() {
     // Short hops add up until a landing of at least a second is counted.
-    if (airborneTime < 1) return;
-    DipFirstPersonCam();
-    if (!hasBikeStopped) SoundsController::PlaySound(landSound);
-    if (airborneTime > 2) PlayDust();
+    if (airborneTime_ < 1) return;
+    cameras_.DipOnLanding();
+    if (!hasBikeStopped_) SoundsController::PlaySound(settings.landSound);
+    if (airborneTime_ > 2) PlayDust();
     HapticImpact::MediumHapticImpact();
-    airborneTime = 0;
+    airborneTime_ = 0;
 }
 
 // ---- hub handlers ------------------------------------------------------------------------------
 
-void BicycleController::OnFingerDown() { isDown = true; }
-void BicycleController::OnFingerDrag(Vector2 delta) { deltaX = delta.x; }
-void BicycleController::OnFingerUp() { isDown = false; }
-void BicycleController::ToggleCrown(bool isFirstPostion) { SetActive(crown, isFirstPostion); }
+void BicycleController::OnFingerDown() { isDown_ = true; }
+void BicycleController::OnFingerDrag(Vector2 delta) { deltaX_ = delta.x; }
+void BicycleController::OnFingerUp() { isDown_ = false; }
+void BicycleController::ToggleCrown(bool isFirstPostion) { SetActive(settings.crown, isFirstPostion); }
 
 void BicycleController::PauseRideSound() {
-    if (bikeAudio) bikeAudio->Stop();
+    if (settings.bikeAudio) settings.bikeAudio->Stop();
 }
 
 void BicycleController::ResumeRideSound() {
-    if (bikeAudio) bikeAudio->Play();
+    if (settings.bikeAudio) settings.bikeAudio->Play();
 }
 
 void BicycleController::HandleBoundaryCondition() {
-    if (canStopBike)
+    if (canStopBike_)
         StopBike();
     else
         Die();
 }
 
 void BicycleController::ResetSteering() {
-    if (body) {
-        body->SetLocalPosition(bodyOgLocalPos);
-        body->SetLocalRotation(bodyOgLocalRot);
+    if (settings.body) {
+        settings.body->SetLocalPosition(bodyOgLocalPos_);
+        settings.body->SetLocalRotation(bodyOgLocalRot_);
     }
-    if (handle) {
-        handle->SetLocalPosition(handleOgLocalPos);
-        handle->SetLocalRotation(handleOgLocalRot);
+    if (settings.handle) {
+        settings.handle->SetLocalPosition(handleOgLocalPos_);
+        settings.handle->SetLocalRotation(handleOgLocalRot_);
     }
-    deltaX = 0;
+    deltaX_ = 0;
+}
+
+void BicycleController::PlayDust() {
+    if (settings.dustVfx) settings.dustVfx->Play();
+}
+
+void BicycleController::PlayBonusVfx() {
+    if (GlobalPrefs::IsBonusLevel() && settings.bonusVfx) settings.bonusVfx->Play();
 }
 
 // ---- finish and crash --------------------------------------------------------------------------
 
 void BicycleController::StopBike() {
-    if (hasBikeStopped) return;
-    hasBikeStopped = true;
+    if (hasBikeStopped_) return;
+    hasBikeStopped_ = true;
     Vector3 euler = transform().localEulerAngles();
-    transform().SetLocalEulerAngles(Vector3(endingRotationX, euler.y, euler.z));
-    SetFirstPersonCamActive(false);
-    SetBrainActive(true);
-    if (rotatingCam) rotatingCam->gameObject().SetActive(true);
-    if (camOffset) {
-        camOffset->offset = endCamOffset;
-        camOffset->SetEnabled(true);
-    }
-    SetActive(aliveBody, false);
-    SetActive(fullBody, true);
-    SetActive(confettiVfx, true);
-    if (camFinishAnim) camFinishAnim->PlayById(camFinishAnimName);
-    if (rotatingCam) rotatingCam->lens.fieldOfView = endCamFOV;
+    transform().SetLocalEulerAngles(Vector3(settings.endingRotationX, euler.y, euler.z));
+    cameras_.ShowFinish();
+    ShowFinishedRider();
+    cameras_.PlayFinishOrbit();
+    ReportLevelComplete();
+}
+
+// The whole rider, seen from outside now, and the confetti.
+void BicycleController::ShowFinishedRider() {
+    SetActive(settings.aliveBody, false);
+    SetActive(settings.fullBody, true);
+    SetActive(settings.confettiVfx, true);
+}
+
+void BicycleController::ReportLevelComplete() {
     bool nextIsBoss = EventManager::DoFireCheckIfNextLevelIsBoss();
     EventManager::DoFireLevelComplete(!nextIsBoss);
 }
 
 void BicycleController::Die() {
-    if (isDead) return;
-    isDead = true;
-    if (bicycleAnim) bicycleAnim->SetEnabled(false);
-    if (stuntController) stuntController->SetEnabled(false);
-    SetActive(sprintVfx, false);
-    SetActive(aliveBody, false);
-    SetFirstPersonCamActive(false);
+    if (isDead_) return;
+    isDead_ = true;
+    HideRiderForCrash();
+    cameras_.ShowCrash();
+    const Vector3 at = transform().position();
+    ThrowRagdoll(at);
+    HapticImpact::HeavyHapticImpact();
+    SoundsController::PlaySound(SoundType::BikeHit);
+    gameObject().SetActive(false);
+    ReportDeath(at);
+}
 
-    SetBrainActive(true);
-    if (rotatingCam) {
-        rotatingCam->gameObject().SetActive(true);
-        Transform& cam = rotatingCam->transform();
-        cam.SetParent(nullptr, true);
-        cam.SetPosition(cam.position() + math::kUp * std::max(1.0f, deathCamHeight));
-        rotatingCam->SetLookAt(deathCamTarget.Get());
-        rotatingCam->lens.fieldOfView = deathCamFOV;
-        if (auto* avoid = rotatingCam->GetComponent<CameraCollider>()) avoid->SetEnabled(true);
-    }
+void BicycleController::HideRiderForCrash() {
+    if (settings.bicycleAnim) settings.bicycleAnim->SetEnabled(false);
+    if (settings.stuntController) settings.stuntController->SetEnabled(false);
+    SetActive(settings.sprintVfx, false);
+    SetActive(settings.aliveBody, false);
+}
 
-    Vector3 pos = transform().position();
+// The rider's body and the ragdoll leave the bicycle and fly on ahead.
+void BicycleController::ThrowRagdoll(const Vector3& at) {
+    const BicycleSettings& s = settings;
     Vector3 ahead = transform().forward();
-    if (bodyChild) {
+    if (Collider* bodyChild = s.bodyChild.Get()) {
         bodyChild->transform().SetParent(nullptr, true);
         bodyChild->SetEnabled(true);
         if (auto* body_rb = bodyChild->GetComponent<Rigidbody>()) {
             body_rb->isKinematic = false;
-            body_rb->AddExplosionForce(forceToApply, pos + ahead, forceRadius, 0, ForceMode::VelocityChange);
+            body_rb->AddExplosionForce(s.forceToApply, at + ahead, s.forceRadius, 0, ForceMode::VelocityChange);
         }
     }
-    if (deadBody) {
-        deadBody->SetActive(true);
-        deadBody->transform().SetParent(nullptr, true);
+    if (s.deadBody) {
+        s.deadBody->SetActive(true);
+        s.deadBody->transform().SetParent(nullptr, true);
     }
-    for (auto& part : ragdollBodies) {
+    for (auto& part : s.ragdollBodies) {
         if (!part) continue;
         part->isKinematic = false;
-        part->AddExplosionForce(forceToApply, part->position() + ahead, forceRadius, 0, ForceMode::VelocityChange);
+        part->AddExplosionForce(s.forceToApply, part->position() + ahead, s.forceRadius, 0, ForceMode::VelocityChange);
     }
+}
 
-    HapticImpact::HeavyHapticImpact();
-    SoundsController::PlaySound(SoundType::BikeHit);
-    gameObject().SetActive(false);
-
-    EventManager::GameObjectList toDisable{Ref<GameObject>(rotatingCam ? &rotatingCam->gameObject() : nullptr),
-                                           Ref<GameObject>(bodyChild ? &bodyChild->gameObject() : nullptr), deadBody};
-    EventManager::DoFirePlayerDied(pos, toDisable);
+void BicycleController::ReportDeath(const Vector3& at) {
+    const BicycleSettings& s = settings;
+    EventManager::GameObjectList toDisable{Ref<GameObject>(cameras_.rotatingCamObject()),
+                                           Ref<GameObject>(s.bodyChild ? &s.bodyChild->gameObject() : nullptr),
+                                           s.deadBody};
+    EventManager::DoFirePlayerDied(at, toDisable);
     // Real time: the fail screen comes even while slowed or paused.
     Tweens().DelayedCall(
         kFailDelay, [] { EventManager::DoFireLevelFailed(); }, TimeMode::Real);
 }
 
 void BicycleController::CacheRagdoll() {
-    ragdollBodies.clear();
-    if (!deadBody) return;
-    deadBody->SetActive(true);
+    settings.ragdollBodies.clear();
+    GameObject* dead = settings.deadBody.Get();
+    if (!dead) return;
+    dead->SetActive(true);
     std::vector<Rigidbody*> found;
-    deadBody->GetComponentsInChildren<Rigidbody>(found, true);
+    dead->GetComponentsInChildren<Rigidbody>(found, true);
     for (Rigidbody* part : found) {
         part->isKinematic = true;
-        ragdollBodies.emplace_back(part);
+        settings.ragdollBodies.emplace_back(part);
     }
-    deadBody->SetActive(false);
-}
-
-// ---- the render side: cameras, effects ----
-namespace {
-constexpr float kLandingDip = 0.1f; // first-person camera dip on a long landing
-}
-
-void BicycleController::VisitEffects(FieldVisitor& v) {
-    v("dustVfx", dustVfx);
-    v("bonusVfx", bonusVfx);
-}
-
-void BicycleController::VisitFirstPersonCam(FieldVisitor& v) { v("firstPersonCam", firstPersonCam); }
-
-void BicycleController::SetFirstPersonCamActive(bool on) {
-    if (firstPersonCam) firstPersonCam->gameObject().SetActive(on);
-}
-
-void BicycleController::SetBrainActive(bool on) {
-    if (!brain) return;
-    brain->SetEnabled(on);
-    if (auto* cam = brain->GetComponent<Camera>()) cam->SetEnabled(on);
-}
-
-void BicycleController::HandleFOV() {
-    if (!firstPersonCam) return;
-    float target = isDown ? firstPersonMaxFOV : firstPersonCamFOV;
-    firstPersonCam->fieldOfView = Lerp(firstPersonCam->fieldOfView, target, transitionSpeedForFOV * Time::deltaTime());
-}
-
-// Down by the dip over 0.1 s and back, 0.2 s in all.
-void BicycleController::DipFirstPersonCam() {
-    if (!firstPersonCam) return;
-    Tweens()
-        .LocalMoveAxis(firstPersonCam->transform(), 1, -kLandingDip, 0.1f)
-        .SetRelative()
-        .SetEase(Ease::Linear)
-        .SetLoops(2, LoopType::Yoyo);
-}
-
-void BicycleController::PlayDust() {
-    if (dustVfx) dustVfx->Play();
-}
-
-void BicycleController::PlayBonusVfx() {
-    if (GlobalPrefs::IsBonusLevel() && bonusVfx) bonusVfx->Play();
+    dead->SetActive(false);
 }

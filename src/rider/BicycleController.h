@@ -1,138 +1,27 @@
-// BicycleController: the player's bicycle: input, speed, steering, slopes, ramps, gravity, walls, crash, finish and
-// cameras.
+// BicycleController: the player's bicycle: input, speed, steering, slopes, ramps, gravity, walls, crash and finish;
+// its scene data is one record (BicycleSettings), its cameras one owned part (BicycleCameras).
 #pragma once
-#include <string>
 #include <vector>
 
-#include "audio/SoundType.h"
-#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Physics.h" // RaycastHit
+#include "rider/BicycleCameras.h"
+#include "rider/BicycleSettings.h"
 
 namespace engine {
-class Animator;
-class AudioSource;
-class Camera;
-class CameraBrain;
-class CameraOffset;
 class Collider;
-class ParticleSystem;
 class Rigidbody;
-class TweenAnimation;
-class VirtualCamera;
 } // namespace engine
-
-class CameraShake;
-class StuntController;
 
 // Frame work (input, speed, poses, probes) prepares what the next physics steps use (gravity,
 // rotation, movement). The level creates it disabled and enables it at the first touch.
 class BicycleController : public engine::Behaviour {
     SPOKES_COMPONENT(BicycleController)
 public:
-    // Setup
-    bool canKeepAlive = false; // obstacles deflect instead of killing
-    std::string groundTag = "Ground";
-    int groundLayer = 0; // layer mask of the stunt-height probe
-    std::string obstacleTag = "Obstacle";
-    std::string rockShakeTag = "RockShake";
-    engine::Ref<engine::Transform> wheel;
-    engine::Ref<engine::GameObject> crown;
-    engine::Ref<engine::GameObject> sprintVfx;
-    engine::Ref<engine::GameObject> confettiVfx;
-    engine::Ref<engine::ParticleSystem> dustVfx;
-    engine::Ref<engine::ParticleSystem> bonusVfx;
-    // Sounds
-    engine::Ref<engine::AudioSource> bikeAudio;
-    engine::AudioClipPtr groundSound, airSound;
-    SoundType landSound = SoundType::BikeLand;
-    // Slope Setup
-    engine::Ref<engine::Transform> slopeCheckPos;
-    float slopeCheckDistance = 1;
-    // Gravity Setup
-    float maxSlopeAngle = 90;
-    // Ramp Setup
-    int rampLayer = 0; // layer mask
-    float downPitchSpeed = 1;
-    // Stunt Setup
-    engine::Ref<StuntController> stuntController;
-    float delayBeforePerformingStunt = 0.5f;
-    engine::Ref<engine::Animator> bicycleAnim;
-    // Steering
-    float steerSpeed = 5;
-    engine::Ref<engine::Transform> body;
-    engine::Vector3 steerBodyRightLocalPos{0, 0, 0}, steerBodyLeftLocalPos{0, 0, 0};
-    engine::Quaternion steerBodyRightLocalRot{1, 0, 0, 0}, steerBodyLeftLocalRot{1, 0, 0, 0};
-    engine::Ref<engine::Transform> handle;
-    engine::Vector3 steerHandleRightLocalPos{0, 0, 0}, steerHandleLeftLocalPos{0, 0, 0};
-    engine::Quaternion steerHandleRightLocalRot{1, 0, 0, 0}, steerHandleLeftLocalRot{1, 0, 0, 0};
-    // Death
-    engine::Ref<engine::Collider> bodyChild; // rider's body collider with its own rigid body
-    engine::Ref<engine::GameObject> fullBody, aliveBody, deadBody;
-    float forceToApply = 10;
-    float forceRadius = 2;
-    std::vector<engine::Ref<engine::Rigidbody>> ragdollBodies; // filled by CacheRagdoll
-    // Camera
-    engine::Ref<engine::VirtualCamera> rotatingCam;
-    engine::Ref<CameraShake> camShake;
-    engine::Ref<engine::CameraOffset> camOffset;
-    engine::Ref<engine::TweenAnimation> camFinishAnim;
-    std::string camFinishAnimName = "End";
-    engine::Vector3 endCamOffset{0, 0, -3.5f};
-    float endCamFOV = 60;
-    float deathCamHeight = 1; // at least 1
-    engine::Ref<engine::Transform> deathCamTarget;
-    float deathCamFOV = 60;
-    // Camera · First Person Setup
-    engine::Ref<engine::Camera> firstPersonCam;
-    float firstPersonCamFOV = 105;
-    float firstPersonMaxFOV = 110;
-    float transitionSpeedForFOV = 5;
-    // Settings
-    float groundTurnSpeed = 1;
-    float airborneTurnSpeed = 0.5f;
-    float minSpeed = 1;
-    float maxSpeed = 1; // from RemoteConfig at start
-    float stoppingSpeed = 2;
-    float acceleration = 1; // from RemoteConfig at start
-    float inclineDeceleration = 5;
-    float sprintThreshold = 1;                    // from RemoteConfig at start
-    float wheelMinTorque = 1, wheelMaxTorque = 1; // degrees per frame
-    float endingRotationX = 5.7f;
-    float gravityFactor = 1; // from RemoteConfig at start
-    float rockShakeCoolDown = 1;
-
-    // Run-time state (not in scene data).
-    engine::Ref<engine::Rigidbody> rb;
-    engine::Ref<engine::CameraBrain> brain; // the scene's, found at start
-    engine::Vector3 bodyOgLocalPos{0, 0, 0};
-    engine::Quaternion bodyOgLocalRot{1, 0, 0, 0};
-    engine::Vector3 handleOgLocalPos{0, 0, 0};
-    engine::Quaternion handleOgLocalRot{1, 0, 0, 0};
-    engine::Vector3 moveDir{0, 0, 1};
-    engine::Vector3 currentGravity{0, 0, 0};
-    engine::Vector3 groundNormal{0, 1, 0};
-    float deltaX = 0;
-    float currentSpeed = 0;
-    float airborneTime = 0;
-    bool shouldCheckGround = false;
-    bool isGrounded = false;
-    bool canPerformStunt = false;
-    bool isPerformingStunt = false;
-    bool isDown = false;
-    bool isOnRamp = false;
-    bool canStopBike = false, shouldStopBike = false, hasBikeStopped = false, isDead = false;
-    bool canStartRockShake = false;
-    float rockShakeCounter = 0;
-    bool isInCollision = false, isInCollisionWithObstacle = false;
-    engine::Vector3 collisionMoveDir{0, 0, 0};
-    engine::Ref<engine::GameObject> collisionObj;
-    float currentCollisionCooldown = 0;
-    float timePassedSinceLastCollision = 0;
-    std::vector<engine::Collider*> colliders; // last overlap result
-    engine::RaycastHit slopeHit, rampHit, forwardHit, backwardHit, stuntHit, collisionHit;
+    // Scene data (the scene files' fields, in their order); set by the authoring tool and by tests.
+    BicycleSettings settings;
 
     void Visit(engine::FieldVisitor& v) override;
     void Start() override;
@@ -161,8 +50,47 @@ public:
     // Authoring: collects deadBody's rigid bodies into ragdollBodies, kinematic.
     void CacheRagdoll();
 
+    // The ride as it stands (read by tests, the bot's tools and the benchmark).
+    float currentSpeed() const { return currentSpeed_; }
+    // Set-ups that start the bicycle at a given speed.
+    void SetCurrentSpeed(float speed) { currentSpeed_ = speed; }
+    const engine::Vector3& moveDir() const { return moveDir_; }
+    const engine::Vector3& groundNormal() const { return groundNormal_; }
+    float deltaX() const { return deltaX_; }
+    float airborneTime() const { return airborneTime_; }
+    bool shouldCheckGround() const { return shouldCheckGround_; }
+    bool isGrounded() const { return isGrounded_; }
+    bool isPerformingStunt() const { return isPerformingStunt_; }
+    bool isDown() const { return isDown_; }
+    bool isOnRamp() const { return isOnRamp_; }
+    bool shouldStopBike() const { return shouldStopBike_; }
+    bool hasBikeStopped() const { return hasBikeStopped_; }
+    bool isDead() const { return isDead_; }
+    bool canStartRockShake() const { return canStartRockShake_; }
+    // The rest pose recorded at start.
+    const engine::Vector3& bodyOgLocalPos() const { return bodyOgLocalPos_; }
+    const engine::Quaternion& bodyOgLocalRot() const { return bodyOgLocalRot_; }
+    const engine::Vector3& handleOgLocalPos() const { return handleOgLocalPos_; }
+    const engine::Quaternion& handleOgLocalRot() const { return handleOgLocalRot_; }
+    // Wall and obstacle contact.
+    bool isInCollision() const { return isInCollision_; }
+    bool isInCollisionWithObstacle() const { return isInCollisionWithObstacle_; }
+    const engine::Vector3& collisionMoveDir() const { return collisionMoveDir_; }
+    engine::GameObject* collisionObj() const { return collisionObj_.Get(); }
+    const engine::RaycastHit& collisionHit() const { return collisionHit_; }
+    float currentCollisionCooldown() const { return currentCollisionCooldown_; }
+    float timePassedSinceLastCollision() const { return timePassedSinceLastCollision_; }
+
+private:
+    // Start, in its order.
+    void TakeRigidbody();
+    void RecordRestPose();
+    void StartRideSound();
+    void ReadTuning();
+
     // Frame passes, in the order Update runs them.
     void HandleStoppingCondition();
+    void CountAirborneTime();
     void HandleCollisionTime();
     void HandleSpeed();
     void HandleFOV();
@@ -177,23 +105,60 @@ public:
     void Rotate();
     void Move();
 
+    // Parts of the passes.
+    void Coast();
+    void SpinWheel();
+    void EaseSteeringToRest();
+    void LeanToSteering();
+    void RegisterContact(engine::Collider& c, const engine::Vector3& pos, bool wall);
+    engine::Vector3 PitchStep(float fixedDt);
     void PlayGroundImpact();
     bool IsGroundContact(const engine::Collision& collision);
 
-private:
+    // The finish and the crash.
+    engine::Routine StopBikeAfter(float seconds);
+    void ShowFinishedRider();
+    void ReportLevelComplete();
+    void HideRiderForCrash();
+    void ThrowRagdoll(const engine::Vector3& at);
+    void ReportDeath(const engine::Vector3& at);
+
     // The hub's inline handlers.
-    void AllowStop() { canStopBike = true; }
-    void EndStuntFlag() { isPerformingStunt = false; }
+    void AllowStop() { canStopBike_ = true; }
+    void EndStuntFlag() { isPerformingStunt_ = false; }
     void PauseRideSound();
     void ResumeRideSound();
-    // The brain's camera object renders through the brain; its other components stay on.
-    void SetBrainActive(bool on);
-    // The render side: effects, the first-person camera and its landing dip.
-    void VisitEffects(engine::FieldVisitor& v);
-    void VisitFirstPersonCam(engine::FieldVisitor& v);
-    void SetFirstPersonCamActive(bool on);
-    void DipFirstPersonCam();
     void PlayDust();
-    engine::Routine StopBikeAfter(float seconds);
+
+    BicycleCameras cameras_{settings.cameras};
+
+    // Run-time state (not in scene data).
+    engine::Ref<engine::Rigidbody> rb_;
+    engine::Vector3 bodyOgLocalPos_{0, 0, 0};
+    engine::Quaternion bodyOgLocalRot_{1, 0, 0, 0};
+    engine::Vector3 handleOgLocalPos_{0, 0, 0};
+    engine::Quaternion handleOgLocalRot_{1, 0, 0, 0};
+    engine::Vector3 moveDir_{0, 0, 1};
+    engine::Vector3 currentGravity_{0, 0, 0};
+    engine::Vector3 groundNormal_{0, 1, 0};
+    float deltaX_ = 0;
+    float currentSpeed_ = 0;
+    float airborneTime_ = 0;
+    bool shouldCheckGround_ = false;
+    bool isGrounded_ = false;
+    bool canPerformStunt_ = false;
+    bool isPerformingStunt_ = false;
+    bool isDown_ = false;
+    bool isOnRamp_ = false;
+    bool canStopBike_ = false, shouldStopBike_ = false, hasBikeStopped_ = false, isDead_ = false;
     bool stopScheduled_ = false;
+    bool canStartRockShake_ = false;
+    float rockShakeCounter_ = 0;
+    bool isInCollision_ = false, isInCollisionWithObstacle_ = false;
+    engine::Vector3 collisionMoveDir_{0, 0, 0};
+    engine::Ref<engine::GameObject> collisionObj_;
+    float currentCollisionCooldown_ = 0;
+    float timePassedSinceLastCollision_ = 0;
+    std::vector<engine::Collider*> colliders_; // last overlap result
+    engine::RaycastHit slopeHit_, rampHit_, forwardHit_, backwardHit_, stuntHit_, collisionHit_;
 };

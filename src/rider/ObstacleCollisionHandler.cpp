@@ -20,5 +20,6 @@ void ObstacleCollisionHandler::OnDisable() {
 void ObstacleCollisionHandler::HandleObstacleCollisions() {
     if (GlobalPrefs::LevelNo() >= RemoteConfig::collision_level) return;
     // The bicycle waits disabled for the first touch, so look among inactive ones too.
-    if (auto* bike = engine::World::Current().FindObjectOfType<BicycleController>(true)) bike->canKeepAlive = true;
+    if (auto* bike = engine::World::Current().FindObjectOfType<BicycleController>(true))
+        bike->settings.canKeepAlive = true;
 }

@@ -141,9 +141,9 @@ TEST_F(Authoring, ABuiltLevelLoadsWithEverythingTheRideNeeds) {
         ASSERT_EQ(bikes.size(), 1u);
         BicycleController& bike = *bikes[0];
         EXPECT_FALSE(bike.enabled()) << "the level holds the bicycle until the first touch";
-        EXPECT_EQ(bike.ragdollBodies.size(), 2u);
-        ASSERT_TRUE(bike.stuntController);
-        const auto& stunts = bike.stuntController->stunts;
+        EXPECT_EQ(bike.settings.ragdollBodies.size(), 2u);
+        ASSERT_TRUE(bike.settings.stuntController);
+        const auto& stunts = bike.settings.stuntController->stunts;
         ASSERT_GE(stunts.size(), 5u);
         EXPECT_FLOAT_EQ(stunts.front().minHeight, 15);
         EXPECT_FLOAT_EQ(stunts.back().minHeight, 5);

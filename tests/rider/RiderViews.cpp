@@ -15,7 +15,9 @@ Camera& AddFirstPersonCamera(GameObject& on, float fov) {
     return cam;
 }
 
-void UseFirstPersonCamera(BicycleController& bike, Camera& camera) { bike.firstPersonCam.Reset(&camera); }
+void UseFirstPersonCamera(BicycleController& bike, Camera& camera) {
+    bike.settings.cameras.firstPersonCam.Reset(&camera);
+}
 
 float FieldOfView(Camera& camera) { return camera.fieldOfView; }
 

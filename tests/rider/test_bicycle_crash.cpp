@@ -21,7 +21,7 @@ protected:
     Bike Riding() {
         Bike bike = MakeBike({0, 0.5f, 0});
         Frames(1);
-        EXPECT_TRUE(RunUntil([&] { return bike.controller->isGrounded; }, 2));
+        EXPECT_TRUE(RunUntil([&] { return bike.controller->isGrounded(); }, 2));
         return bike;
     }
     GameObject& Wall(const Vector3& at, const Vector3& size) {
@@ -38,35 +38,35 @@ protected:
 TEST_F(BicycleCrash, WallHoldsMinSpeedLiftsTheBikeAndTurnsItAwayForASecond) {
     Bike bike = Riding();
     BicycleController& c = *bike.controller;
-    c.currentSpeed = 0;
+    c.SetCurrentSpeed(0);
     GameObject& wall = Wall({0.75f, 1, 5}, {0.6f, 4, 20}); // near face 0.05 inside the probe sphere
     Frames(3);
-    ASSERT_TRUE(c.isInCollision);
-    EXPECT_FALSE(c.isInCollisionWithObstacle);
-    EXPECT_NEAR(c.collisionMoveDir.x, -1, 1e-3f); // the wall's normal
-    EXPECT_EQ(c.collisionObj.Get(), &wall);
+    ASSERT_TRUE(c.isInCollision());
+    EXPECT_FALSE(c.isInCollisionWithObstacle());
+    EXPECT_NEAR(c.collisionMoveDir().x, -1, 1e-3f); // the wall's normal
+    EXPECT_EQ(c.collisionObj(), &wall);
     float y0 = bike.rb->position().y;
     for (int i = 0; i < 20; ++i) {
         Frames(1);
-        EXPECT_LE(c.currentSpeed, c.minSpeed + 1e-5f); // held finger, yet no faster than minSpeed
+        EXPECT_LE(c.currentSpeed(), c.settings.minSpeed + 1e-5f); // held finger, yet no faster than minSpeed
     }
     EXPECT_GT(bike.rb->position().y - y0, 0.5f);           // each move is lifted by 0.1
     EXPECT_LT(bike.root->transform().forward().x, -0.01f); // turning away from the wall
 
     // Coasting against the wall caps at minSpeed at once.
-    c.currentSpeed = 10;
+    c.SetCurrentSpeed(10);
     EventManager::DoFirePointerUp();
     Frames(1);
-    EXPECT_FLOAT_EQ(c.currentSpeed, c.minSpeed);
+    EXPECT_FLOAT_EQ(c.currentSpeed(), c.settings.minSpeed);
 
     // Gone: the contact lasts a second from its last registration.
     wall.transform().SetPosition({100, 1, 5});
-    float left = c.currentCollisionCooldown - c.timePassedSinceLastCollision;
+    float left = c.currentCollisionCooldown() - c.timePassedSinceLastCollision();
     Seconds(left - 0.05);
-    EXPECT_TRUE(c.isInCollision);
+    EXPECT_TRUE(c.isInCollision());
     Seconds(0.1);
-    EXPECT_FALSE(c.isInCollision);
-    EXPECT_FALSE(c.collisionObj);
+    EXPECT_FALSE(c.isInCollision());
+    EXPECT_FALSE(c.collisionObj());
 }
 
 struct ObstacleCase {
@@ -79,30 +79,30 @@ class ObstacleHit : public BicycleCrash, public ::testing::WithParamInterface<Ob
 TEST_P(ObstacleHit, KillsUnlessKeptAliveThenDeflects) {
     Bike bike = Riding();
     BicycleController& c = *bike.controller;
-    c.canKeepAlive = GetParam().canKeepAlive;
+    c.settings.canKeepAlive = GetParam().canKeepAlive;
     Obstacle({0.6f, 1, 6});
-    ASSERT_TRUE(RunUntil([&] { return c.isDead || c.isInCollisionWithObstacle; }, 5));
-    if (!c.canKeepAlive) {
-        EXPECT_TRUE(c.isDead);
+    ASSERT_TRUE(RunUntil([&] { return c.isDead() || c.isInCollisionWithObstacle(); }, 5));
+    if (!c.settings.canKeepAlive) {
+        EXPECT_TRUE(c.isDead());
         EXPECT_FALSE(bike.root->activeSelf());
         EXPECT_EQ(Count("dead:3"), 1);
         return;
     }
-    EXPECT_FALSE(c.isDead);
-    EXPECT_FALSE(c.isInCollision); // no wall: no speed penalty
-    Vector3 d = c.moveDir, n = c.collisionHit.normal;
+    EXPECT_FALSE(c.isDead());
+    EXPECT_FALSE(c.isInCollision()); // no wall: no speed penalty
+    Vector3 d = c.moveDir(), n = c.collisionHit().normal;
     Vector3 reflected = glm::normalize(d - 2 * glm::dot(d, n) * n);
-    EXPECT_GT(glm::dot(c.collisionMoveDir, reflected), 0.99f);
-    float speed = c.currentSpeed;
+    EXPECT_GT(glm::dot(c.collisionMoveDir(), reflected), 0.99f);
+    float speed = c.currentSpeed();
     Frames(5);
-    EXPECT_GT(c.currentSpeed, speed);
+    EXPECT_GT(c.currentSpeed(), speed);
     // Once clear of it, the obstacle contact ends a third of a second after its last registration.
     world.Find("Rock")->transform().SetPosition({100, 1, 0});
-    float left = (c.currentCollisionCooldown - c.timePassedSinceLastCollision) / 3;
+    float left = (c.currentCollisionCooldown() - c.timePassedSinceLastCollision()) / 3;
     Seconds(left - 0.04);
-    EXPECT_TRUE(c.isInCollisionWithObstacle);
+    EXPECT_TRUE(c.isInCollisionWithObstacle());
     Seconds(0.08);
-    EXPECT_FALSE(c.isInCollisionWithObstacle);
+    EXPECT_FALSE(c.isInCollisionWithObstacle());
 }
 
 INSTANTIATE_TEST_SUITE_P(KeepAlive, ObstacleHit,
@@ -122,23 +122,39 @@ TEST_P(SecondContact, ADifferentWallOrObstacleWithinTheCooldownRegistersAtOnce) 
     const SecondContactCase& k = GetParam();
     Bike bike = Riding();
     BicycleController& c = *bike.controller;
-    c.currentSpeed = 0;
-    c.canKeepAlive = true;
+    c.SetCurrentSpeed(0);
+    c.settings.canKeepAlive = true;
     GameObject& first = Wall({0.75f, 1, 5}, {0.6f, 4, 20});
     Frames(3);
-    ASSERT_EQ(c.collisionObj.Get(), &first);
+    ASSERT_EQ(c.collisionObj(), &first);
     first.transform().SetPosition({100, 1, 5}); // left behind a tenth of a second into its cooldown
     Box("Second", {-0.75f, 1, 5}, {0.6f, 4, 20}, k.tag, k.layer);
     Frames(3);
-    EXPECT_EQ(c.collisionObj ? c.collisionObj->name() : "nothing", "Second");
-    EXPECT_EQ(c.collisionHit.collider ? c.collisionHit.collider->gameObject().name() : "nothing", "Second");
-    EXPECT_EQ(c.isInCollisionWithObstacle, std::string(k.tag) == "Obstacle");
+    EXPECT_EQ(c.collisionObj() ? c.collisionObj()->name() : "nothing", "Second");
+    EXPECT_EQ(c.collisionHit().collider ? c.collisionHit().collider->gameObject().name() : "nothing", "Second");
+    EXPECT_EQ(c.isInCollisionWithObstacle(), std::string(k.tag) == "Obstacle");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SecondContact,
                          ::testing::Values(SecondContactCase{"Wall", "Wall", rider_test::kWall},
                                            SecondContactCase{"Obstacle", "Obstacle", rider_test::kObstacle}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The start sets the ride's cameras and rider itself rather than trusting the scene: a tree saved after a
+// finish or a crash has the rig showing and the first-person camera off.
+TEST_F(BicycleCrash, StartShowsTheFirstPersonViewAndTheSeatedRiderWhateverTheSceneLeft) {
+    Bike bike = MakeBike({0, 0.5f, 0});
+    bike.camera->gameObject().SetActive(false);
+    bike.rotatingCam->SetActive(true);
+    bike.fullBody->SetActive(true);
+    bike.aliveBody->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(rider_test::DrawingCameras(), std::vector<std::string>{"FirstPersonCam"});
+    EXPECT_FALSE(bike.rotatingCam->activeSelf());
+    EXPECT_FALSE(bike.fullBody->activeSelf());
+    EXPECT_TRUE(bike.aliveBody->activeSelf());
+    EXPECT_TRUE(bike.controller->isDown());
+}
 
 TEST_F(BicycleCrash, CrashHandsOverToTheRagdollAndTheDeathCamera) {
     Bike bike = Riding();
@@ -155,14 +171,14 @@ TEST_F(BicycleCrash, CrashHandsOverToTheRagdollAndTheDeathCamera) {
     EXPECT_EQ(bike.rotatingCam->GetComponent<VirtualCamera>()->lookAt.Get(), bike.body);
     ASSERT_TRUE(bike.deadBody->activeInHierarchy());
     EXPECT_EQ(bike.deadBody->transform().parent(), nullptr);
-    ASSERT_EQ(bike.controller->ragdollBodies.size(), 2u);
+    ASSERT_EQ(bike.controller->settings.ragdollBodies.size(), 2u);
     Frames(2);
-    for (auto& part : bike.controller->ragdollBodies) {
+    for (auto& part : bike.controller->settings.ragdollBodies) {
         EXPECT_FALSE(part->isKinematic);
         EXPECT_LT(part->velocity().z, -1); // thrown back from the point ahead of it
     }
-    EXPECT_TRUE(bike.controller->bodyChild->enabled());
-    EXPECT_LT(glm::distance(bike.controller->bodyChild->transform().position(), at + Vector3(0, 1, 0)), 1.0f);
+    EXPECT_TRUE(bike.controller->settings.bodyChild->enabled());
+    EXPECT_LT(glm::distance(bike.controller->settings.bodyChild->transform().position(), at + Vector3(0, 1, 0)), 1.0f);
 }
 
 TEST_F(BicycleCrash, DyingTwiceRunsOnceAndFailsHalfASecondLaterInRealTimeEvenWhenPaused) {
@@ -198,9 +214,9 @@ TEST_P(BoundaryHit, KillsBeforeTheFinishAndStopsAtOnceAfterIt) {
     Trigger("Below", {0, 6, 10}, {40, 1, 60}).AddComponent<Boundary>();
     ASSERT_TRUE(RunUntil([&] { return Count("boundary") > 0; }, 3));
     EXPECT_EQ(Count(k.outcome), 1);
-    EXPECT_EQ(bike.controller->isDead, !k.finished);
-    EXPECT_EQ(bike.controller->hasBikeStopped, k.finished);
-    EXPECT_FALSE(bike.controller->isGrounded);
+    EXPECT_EQ(bike.controller->isDead(), !k.finished);
+    EXPECT_EQ(bike.controller->hasBikeStopped(), k.finished);
+    EXPECT_FALSE(bike.controller->isGrounded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Finish, BoundaryHit,
@@ -225,20 +241,20 @@ TEST_P(FinishStop, StopsASecondAndAHalfAfterGroundedPastTheLineAndCompletesWithT
     end.id = "End";
     end.autoPlay = false;
     end.endValue = {0, 3, -6};
-    c.camFinishAnim.Reset(&end);
+    c.settings.cameras.camFinishAnim.Reset(&end);
     Seconds(1);
     using Names = std::vector<std::string>;
     EXPECT_EQ(rider_test::DrawingCameras(), Names{"FirstPersonCam"});
     EventManager::ReachFinishLine();
     Frames(1);
-    EXPECT_TRUE(c.shouldStopBike);
-    EXPECT_FLOAT_EQ(c.minSpeed, 0);
-    float speed = c.currentSpeed;
+    EXPECT_TRUE(c.shouldStopBike());
+    EXPECT_FLOAT_EQ(c.settings.minSpeed, 0);
+    float speed = c.currentSpeed();
     Seconds(1.4);
-    EXPECT_FALSE(c.hasBikeStopped);
-    EXPECT_LT(c.currentSpeed, speed);
+    EXPECT_FALSE(c.hasBikeStopped());
+    EXPECT_LT(c.currentSpeed(), speed);
     Seconds(0.15);
-    ASSERT_TRUE(c.hasBikeStopped);
+    ASSERT_TRUE(c.hasBikeStopped());
     EXPECT_EQ(Events().back(), k.complete);
     EXPECT_EQ(Count("boss?"), 1);
     EXPECT_NEAR(bike.root->transform().localEulerAngles().x, 5.7f, 0.01f);
@@ -254,7 +270,7 @@ TEST_P(FinishStop, StopsASecondAndAHalfAfterGroundedPastTheLineAndCompletesWithT
     EXPECT_TRUE(end.IsPlaying());
     Seconds(3); // one stop only
     EXPECT_EQ(Count(k.complete), 1);
-    EXPECT_NEAR(c.currentSpeed, 0, 0.05f);
+    EXPECT_NEAR(c.currentSpeed(), 0, 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boss, FinishStop,
@@ -265,12 +281,12 @@ INSTANTIATE_TEST_SUITE_P(Boss, FinishStop,
 TEST_F(BicycleCrash, RoughGroundShakesHarderForItsCooldownThenEases) {
     Bike bike = Riding();
     Trigger("Rocks", {0, 0.5f, 3}, {4, 2, 1}, "RockShake");
-    ASSERT_TRUE(RunUntil([&] { return bike.controller->canStartRockShake; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return bike.controller->canStartRockShake(); }, 3));
     Frames(1);
     EXPECT_TRUE(bike.shake->canShake);
     EXPECT_FLOAT_EQ(bike.shake->shakeIntensity, 0.35f);
     Seconds(1.05);
-    EXPECT_FALSE(bike.controller->canStartRockShake);
+    EXPECT_FALSE(bike.controller->canStartRockShake());
     EXPECT_FLOAT_EQ(bike.shake->shakeIntensity, 0.2f);
 }
 

@@ -19,26 +19,26 @@ TEST_F(BicycleMotion, HeldSpeedApproachesMaxSpeedAndLiftCapsItAtSixTenths) {
     Bike bike = MakeBike({0, 0.55f, 0});
     Frames(1);
     BicycleController& c = *bike.controller;
-    EXPECT_FLOAT_EQ(c.maxSpeed, 27); // from the tuning record
-    EXPECT_FLOAT_EQ(c.acceleration, 0.5f);
-    EXPECT_FLOAT_EQ(c.sprintThreshold, 0.7f * 27);
-    EXPECT_TRUE(c.isDown); // the first touch counts as held
+    EXPECT_FLOAT_EQ(c.settings.maxSpeed, 27); // from the tuning record
+    EXPECT_FLOAT_EQ(c.settings.acceleration, 0.5f);
+    EXPECT_FLOAT_EQ(c.settings.sprintThreshold, 0.7f * 27);
+    EXPECT_TRUE(c.isDown()); // the first touch counts as held
 
-    float last = c.currentSpeed;
+    float last = c.currentSpeed();
     bool rising = true;
     for (int i = 0; i < 600; ++i) {
         Frames(1);
-        rising = rising && c.currentSpeed >= last && c.currentSpeed <= c.maxSpeed;
-        last = c.currentSpeed;
+        rising = rising && c.currentSpeed() >= last && c.currentSpeed() <= c.settings.maxSpeed;
+        last = c.currentSpeed();
     }
     EXPECT_TRUE(rising);
-    EXPECT_GT(c.currentSpeed, 26.5f);
-    EXPECT_TRUE(c.isGrounded);
+    EXPECT_GT(c.currentSpeed(), 26.5f);
+    EXPECT_TRUE(c.isGrounded());
     EXPECT_TRUE(bike.sprintVfx->activeSelf());
 
     EventManager::DoFirePointerUp();
     Frames(1);
-    EXPECT_FLOAT_EQ(c.currentSpeed, 0.6f * 27);
+    EXPECT_FLOAT_EQ(c.currentSpeed(), 0.6f * 27);
     EXPECT_FALSE(bike.sprintVfx->activeSelf());
 }
 
@@ -48,7 +48,7 @@ TEST_F(BicycleMotion, CoastingFromRestStartsAtMinSpeed) {
     Frames(1);
     EventManager::DoFirePointerUp();
     Frames(2);
-    EXPECT_FLOAT_EQ(bike.controller->currentSpeed, bike.controller->minSpeed);
+    EXPECT_FLOAT_EQ(bike.controller->currentSpeed(), bike.controller->settings.minSpeed);
 }
 
 // A 30° slope gives moveDir.y = ∓0.5: downhill adds 0.5 × acceleration / 3 per frame up to the cap,
@@ -73,18 +73,18 @@ TEST_P(CoastingSlope, ChangesSpeedOncePerFrameByTheSlope) {
     BicycleController& c = *bike.controller;
     Frames(1);
     EventManager::DoFirePointerUp();
-    ASSERT_TRUE(RunUntil([&] { return c.isGrounded; }, 2));
+    ASSERT_TRUE(RunUntil([&] { return c.isGrounded(); }, 2));
     Frames(2);
-    EXPECT_NEAR(c.moveDir.y, -std::sin(k.pitch * math::kDeg2Rad), 1e-3f);
+    EXPECT_NEAR(c.moveDir().y, -std::sin(k.pitch * math::kDeg2Rad), 1e-3f);
 
-    c.currentSpeed = k.startSpeed;
+    c.SetCurrentSpeed(k.startSpeed);
     Frames(1);
-    EXPECT_NEAR(c.currentSpeed - k.startSpeed, k.perFrame, 1e-3f);
-    float before = c.currentSpeed;
+    EXPECT_NEAR(c.currentSpeed() - k.startSpeed, k.perFrame, 1e-3f);
+    float before = c.currentSpeed();
     Frames(1);
-    EXPECT_NEAR(c.currentSpeed - before, k.perFrame, 1e-3f);
+    EXPECT_NEAR(c.currentSpeed() - before, k.perFrame, 1e-3f);
     Seconds(5);
-    EXPECT_FLOAT_EQ(c.currentSpeed, k.perFrame > 0 ? 0.6f * c.maxSpeed : c.minSpeed);
+    EXPECT_FLOAT_EQ(c.currentSpeed(), k.perFrame > 0 ? 0.6f * c.settings.maxSpeed : c.settings.minSpeed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slopes, CoastingSlope,
@@ -96,44 +96,45 @@ TEST_F(BicycleMotion, SteeringPoseIsHalfwayAtHalfDeflectionAndEasesBackAfterRele
     Ground({0, -0.5f, 50}, {20, 1, 200});
     Bike bike = MakeBike({0, 0.55f, 0});
     BicycleController& c = *bike.controller;
-    c.steerBodyRightLocalPos = {0.4f, 0.7f, -0.2f};
-    c.steerBodyRightLocalRot = math::Euler(0, 0, -30);
-    c.steerBodyLeftLocalPos = {-0.4f, 0.7f, -0.2f};
-    c.steerBodyLeftLocalRot = math::Euler(0, 0, 30);
-    c.steerHandleRightLocalPos = {0.1f, 0.6f, 0.6f};
-    c.steerHandleRightLocalRot = math::Euler(0, 40, 0);
-    c.steerHandleLeftLocalPos = {-0.1f, 0.6f, 0.6f};
-    c.steerHandleLeftLocalRot = math::Euler(0, -40, 0);
+    c.settings.steerBodyRightLocalPos = {0.4f, 0.7f, -0.2f};
+    c.settings.steerBodyRightLocalRot = math::Euler(0, 0, -30);
+    c.settings.steerBodyLeftLocalPos = {-0.4f, 0.7f, -0.2f};
+    c.settings.steerBodyLeftLocalRot = math::Euler(0, 0, 30);
+    c.settings.steerHandleRightLocalPos = {0.1f, 0.6f, 0.6f};
+    c.settings.steerHandleRightLocalRot = math::Euler(0, 40, 0);
+    c.settings.steerHandleLeftLocalPos = {-0.1f, 0.6f, 0.6f};
+    c.settings.steerHandleLeftLocalRot = math::Euler(0, -40, 0);
     Frames(1);
-    Vector3 bodyRest = c.bodyOgLocalPos, handleRest = c.handleOgLocalPos;
+    Vector3 bodyRest = c.bodyOgLocalPos(), handleRest = c.handleOgLocalPos();
 
     EventManager::DoFirePointerDown();
     EventManager::DoFirePointerDrag({0.5f, 0.3f});
     Frames(1);
-    EXPECT_FLOAT_EQ(c.deltaX, 0.5f);
-    EXPECT_NEAR(glm::distance(bike.body->localPosition(), (bodyRest + c.steerBodyRightLocalPos) * 0.5f), 0, 1e-5f);
-    EXPECT_NEAR(glm::distance(bike.handle->localPosition(), (handleRest + c.steerHandleRightLocalPos) * 0.5f), 0,
+    EXPECT_FLOAT_EQ(c.deltaX(), 0.5f);
+    EXPECT_NEAR(glm::distance(bike.body->localPosition(), (bodyRest + c.settings.steerBodyRightLocalPos) * 0.5f), 0,
                 1e-5f);
+    EXPECT_NEAR(glm::distance(bike.handle->localPosition(), (handleRest + c.settings.steerHandleRightLocalPos) * 0.5f),
+                0, 1e-5f);
     EXPECT_NEAR(math::Angle(bike.body->localRotation(), math::Euler(0, 0, -15)), 0, 0.01f);
     EXPECT_NEAR(math::Angle(bike.handle->localRotation(), math::Euler(0, 20, 0)), 0, 0.01f);
 
     EventManager::DoFirePointerDrag({-1.0f, 0});
     Frames(1);
-    EXPECT_NEAR(glm::distance(bike.body->localPosition(), c.steerBodyLeftLocalPos), 0, 1e-5f);
-    EXPECT_NEAR(math::Angle(bike.handle->localRotation(), c.steerHandleLeftLocalRot), 0, 0.01f);
+    EXPECT_NEAR(glm::distance(bike.body->localPosition(), c.settings.steerBodyLeftLocalPos), 0, 1e-5f);
+    EXPECT_NEAR(math::Angle(bike.handle->localRotation(), c.settings.steerHandleLeftLocalRot), 0, 0.01f);
 
     EventManager::DoFirePointerUp();
     Frames(1);
     float w = 5.0f / 60; // steerSpeed × dt
-    EXPECT_NEAR(c.deltaX, -1.0f * (1 - w), 1e-5f);
-    Vector3 expected = c.steerBodyLeftLocalPos + (bodyRest - c.steerBodyLeftLocalPos) * w;
+    EXPECT_NEAR(c.deltaX(), -1.0f * (1 - w), 1e-5f);
+    Vector3 expected = c.settings.steerBodyLeftLocalPos + (bodyRest - c.settings.steerBodyLeftLocalPos) * w;
     EXPECT_NEAR(glm::distance(bike.body->localPosition(), expected), 0, 1e-5f);
     Seconds(3);
     EXPECT_NEAR(glm::distance(bike.body->localPosition(), bodyRest), 0, 1e-3f);
-    EXPECT_NEAR(math::Angle(bike.body->localRotation(), c.bodyOgLocalRot), 0, 0.1f); // upright again
+    EXPECT_NEAR(math::Angle(bike.body->localRotation(), c.bodyOgLocalRot()), 0, 0.1f); // upright again
     EXPECT_NEAR(glm::distance(bike.handle->localPosition(), handleRest), 0, 1e-3f);
-    EXPECT_NEAR(math::Angle(bike.handle->localRotation(), c.handleOgLocalRot), 0, 0.1f);
-    EXPECT_NEAR(c.deltaX, 0, 1e-3f);
+    EXPECT_NEAR(math::Angle(bike.handle->localRotation(), c.handleOgLocalRot()), 0, 0.1f);
+    EXPECT_NEAR(c.deltaX(), 0, 1e-3f);
 }
 
 namespace {
@@ -166,18 +167,18 @@ TEST_F(BicycleMotion, ARetriedLevelsNewBicycleAloneHearsTheFinger) {
     Frames(1);
     BicycleController& c = *bike.controller;
     EventManager::DoFirePointerUp();
-    EXPECT_FALSE(c.isDown);
+    EXPECT_FALSE(c.isDown());
     EventManager::DoFirePointerDown();
     EventManager::DoFirePointerDrag({0.4f, 0});
-    EXPECT_TRUE(c.isDown);
-    EXPECT_FLOAT_EQ(c.deltaX, 0.4f);
+    EXPECT_TRUE(c.isDown());
+    EXPECT_FLOAT_EQ(c.deltaX(), 0.4f);
 }
 
 TEST_F(BicycleMotion, FullDeflectionTurnsTheHeadingAtTheTurnRate) {
     Ground({0, -0.5f, 0}, {400, 1, 400});
     Bike bike = MakeBike({0, 0.55f, 0});
     Frames(1);
-    ASSERT_TRUE(RunUntil([&] { return bike.controller->isGrounded; }, 2));
+    ASSERT_TRUE(RunUntil([&] { return bike.controller->isGrounded(); }, 2));
     EventManager::DoFirePointerDrag({1, 0});
     float before = bike.root->transform().eulerAngles().y;
     world.Frame(0.02); // exactly one physics step
@@ -207,8 +208,8 @@ TEST_F(BicycleMotion, SpeedFractionIsClampedAndZeroWithoutTopSpeed) {
             this, [&](float p) { reports.push_back(p); }));
     Frames(1);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_FLOAT_EQ(reports.back(), bike.controller->currentSpeed / 27);
-    bike.controller->maxSpeed = 0;
+    EXPECT_FLOAT_EQ(reports.back(), bike.controller->currentSpeed() / 27);
+    bike.controller->settings.maxSpeed = 0;
     Frames(1);
     EXPECT_FLOAT_EQ(reports.back(), 0);
 }
@@ -239,8 +240,8 @@ TEST_P(RampKick, LeavingTheGroundAddsUpwardSpeedOnlyForRamps) {
         MakeBike({0, 0.52f, 0}, {0, 0, 0}, [&](GameObject& root) { before = &root.AddComponent<VelocityAtExit>(); });
     after = &bike.root->AddComponent<VelocityAtExit>();
     Frames(1);
-    ASSERT_TRUE(RunUntil([&] { return bike.controller->isGrounded; }, 2));
-    EXPECT_EQ(bike.controller->isOnRamp, k.kick > 0);
+    ASSERT_TRUE(RunUntil([&] { return bike.controller->isGrounded(); }, 2));
+    EXPECT_EQ(bike.controller->isOnRamp(), k.kick > 0);
     ASSERT_TRUE(RunUntil([&] { return !before->seen.empty(); }, 5)); // drives off the far end
     Seconds(1);
     ASSERT_EQ(before->seen.size(), 1u);
@@ -248,7 +249,7 @@ TEST_P(RampKick, LeavingTheGroundAddsUpwardSpeedOnlyForRamps) {
     EXPECT_EQ(before->seen[0].first, "Piece");
     EXPECT_NEAR(after->seen[0].second.y - before->seen[0].second.y, k.kick, 1e-4f);
     EXPECT_FLOAT_EQ(after->seen[0].second.x, before->seen[0].second.x);
-    EXPECT_FALSE(bike.controller->isOnRamp);
+    EXPECT_FALSE(bike.controller->isOnRamp());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, RampKick,

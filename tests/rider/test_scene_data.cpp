@@ -60,16 +60,16 @@ TEST_F(RiderSceneData, RigFileFillsTheFieldsAndWritesBackUnchanged) {
     world.FinishConstruction(created);
     auto* bike = world.FindObjectOfType<BicycleController>();
     ASSERT_TRUE(bike);
-    EXPECT_EQ(bike->landSound, SoundType::BikeLand);
-    EXPECT_EQ(bike->rampLayer, 128);
-    EXPECT_FLOAT_EQ(bike->minSpeed, 2);
-    EXPECT_FLOAT_EQ(bike->maxSpeed, 1); // default until start reads the tuning record
-    EXPECT_EQ(bike->body->name(), "Body");
-    ASSERT_TRUE(bike->stuntController);
-    ASSERT_EQ(bike->ragdollBodies.size(), 1u);
-    EXPECT_TRUE(bike->camShake);
-    EXPECT_NEAR(math::Angle(bike->steerBodyRightLocalRot, math::Euler(0, 0, -20)), 0, 1e-3f);
-    const auto& stunts = bike->stuntController->stunts;
+    EXPECT_EQ(bike->settings.landSound, SoundType::BikeLand);
+    EXPECT_EQ(bike->settings.rampLayer, 128);
+    EXPECT_FLOAT_EQ(bike->settings.minSpeed, 2);
+    EXPECT_FLOAT_EQ(bike->settings.maxSpeed, 1); // default until start reads the tuning record
+    EXPECT_EQ(bike->settings.body->name(), "Body");
+    ASSERT_TRUE(bike->settings.stuntController);
+    ASSERT_EQ(bike->settings.ragdollBodies.size(), 1u);
+    EXPECT_TRUE(bike->settings.cameras.camShake);
+    EXPECT_NEAR(math::Angle(bike->settings.steerBodyRightLocalRot, math::Euler(0, 0, -20)), 0, 1e-3f);
+    const auto& stunts = bike->settings.stuntController->stunts;
     ASSERT_EQ(stunts.size(), 2u);
     EXPECT_EQ(stunts[0].stuntType, StuntController::StuntType::BikePush);
     EXPECT_EQ(stunts[0].slomoEndEase, Ease::InQuad);

@@ -176,7 +176,7 @@ TEST_P(EarlyLevels, ObstaclesOnlyDeflectBelowTheCollisionLevel) {
     GameObject::Create("Handler").AddComponent<ObstacleCollisionHandler>();
     Frames(1);
     EventManager::DoFireLoadLevel();
-    EXPECT_EQ(bike.controller->canKeepAlive, GetParam().keptAlive);
+    EXPECT_EQ(bike.controller->settings.canKeepAlive, GetParam().keptAlive);
 }
 
 INSTANTIATE_TEST_SUITE_P(CollisionLevel2, EarlyLevels,

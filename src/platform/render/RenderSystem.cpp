@@ -21,24 +21,6 @@ namespace engine {
 
 namespace {
 
-struct Frustum {
-    Vector4 planes[6];
-    explicit Frustum(const Matrix4& m) {
-        auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-        Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-        for (int i = 0; i < 6; ++i) {
-            float len = glm::length(Vector3(p[i]));
-            planes[i] = len > 0 ? p[i] / len : p[i];
-        }
-    }
-    bool Sees(const Vector3& c, float r) const {
-        for (const auto& p : planes)
-            if (glm::dot(Vector3(p), c) + p.w < -r) return false;
-        return true;
-    }
-};
-
 constexpr float kMinPixels = 0.35f;       // screen radius below which a mesh is not drawn
 constexpr float kLowDetailPixels = 28.0f; // and below which round shapes use fewer triangles
 constexpr float kMinTextPixels = 2.0f;    // text lines shorter than this are not drawn
@@ -55,6 +37,43 @@ InstanceData MakeInstance(const Matrix4& m, const Material& mat, Color tint) {
 }
 
 Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// One particle's four corners, facing the camera or spinning or stretched along its flight as its system says.
+void AddParticleQuad(std::vector<QuadVertex>& quads, const ParticleSystem& ps, const Matrix4& toWorld,
+                     const ParticleSystem::Particle& p, const Vector3& eye, const Vector3& camRight,
+                     const Vector3& camUp) {
+    const bool local = ps.space == ParticleSpace::Local;
+    float life = p.age / p.lifetime;
+    float size = p.size * (1 + (ps.endSize - 1) * life);
+    float fade = ps.fadeOut > 0 ? std::clamp((1 - life) / ps.fadeOut, 0.0f, 1.0f) : 1;
+    Color c = p.color;
+    c.a *= fade;
+    uint32_t col = PackColor(c);
+    Vector3 pos = local ? Vector3(toWorld * Vector4(p.position, 1)) : p.position;
+    Vector3 ax, ay;
+    if (ps.renderMode == ParticleRenderMode::Stretched) {
+        Vector3 vel = local ? Vector3(toWorld * Vector4(p.velocity, 0)) : p.velocity;
+        float speed = glm::length(vel);
+        Vector3 dir = speed > 1e-5f ? vel / speed : camUp;
+        Vector3 side = glm::cross(dir, pos - eye);
+        float sl = glm::length(side);
+        side = sl > 1e-6f ? side / sl : camRight;
+        ax = side * size * 0.5f;
+        ay = dir * (size + speed * ps.stretch) * 0.5f;
+    } else if (ps.renderMode == ParticleRenderMode::Spinning) {
+        Quaternion q = math::AngleAxis(p.rotation, p.axis);
+        ax = q * Vector3(size * 0.5f, 0, 0);
+        ay = q * Vector3(0, size * 0.5f, 0);
+    } else {
+        float a = p.rotation * math::kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+        ax = (camRight * cs + camUp * sn) * size * 0.5f;
+        ay = (camUp * cs - camRight * sn) * size * 0.5f;
+    }
+    quads.push_back({pos - ax - ay, {0, 0}, col});
+    quads.push_back({pos - ax + ay, {0, 1}, col});
+    quads.push_back({pos + ax + ay, {1, 1}, col});
+    quads.push_back({pos + ax - ay, {1, 0}, col});
+}
 
 } // namespace
 
@@ -116,6 +135,19 @@ struct RenderSystem::Impl {
             backend.DrawInstances(b);
             i = j;
         }
+    }
+
+    // The quads gathered so far become one draw.
+    void FlushQuads(RenderBackend& backend, const Texture* texture, BlendMode blend) {
+        if (quads.empty()) return;
+        QuadBatch b;
+        b.texture = texture;
+        b.blend = blend;
+        b.fog = true;
+        b.vertices = quads.data();
+        b.quadCount = quads.size() / 4;
+        backend.DrawQuads(b);
+        quads.clear();
     }
 };
 
@@ -240,8 +272,52 @@ bool RenderSystem::RenderNow(Camera& camera) {
     return true;
 }
 
+// What every step of one camera's drawing needs to know about its view.
+struct RenderSystem::CameraView {
+    struct Frustum {
+        Vector4 planes[6];
+        explicit Frustum(const Matrix4& m) {
+            auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+            Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+            Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+            for (int i = 0; i < 6; ++i) {
+                float len = glm::length(Vector3(p[i]));
+                planes[i] = len > 0 ? p[i] / len : p[i];
+            }
+        }
+        bool Sees(const Vector3& c, float r) const {
+            for (const auto& p : planes)
+                if (glm::dot(Vector3(p), c) + p.w < -r) return false;
+            return true;
+        }
+    };
+
+    Camera& camera;
+    Vector3 eye;
+    Frustum frustum;
+    int mask;
+    float pixelScale; // pixels per world unit at distance 1 (perspective) or anywhere (orthographic)
+    Light* light;
+    std::shared_ptr<Material> sky; // null unless the camera clears to the skybox and there is one
+
+    float ScreenRadius(const Vector3& c, float r) const {
+        return camera.orthographic ? r * pixelScale
+                                   : r * pixelScale / std::max(glm::dot(c - eye, camera.transform().forward()), 1e-3f);
+    }
+};
+
 void RenderSystem::RenderCamera(RenderBackend& backend, Camera& cam, int frameWidth, int frameHeight) {
-    Impl& im = *impl_;
+    const CameraView view = BeginView(backend, cam, frameWidth, frameHeight);
+    CollectMeshes(view);
+    DrawOpaqueMeshes(backend);
+    DrawSky(backend, view);
+    DrawTransparentMeshes(backend);
+    DrawTexts(backend, view);
+    DrawParticles(backend, view);
+    backend.EndView();
+}
+
+RenderSystem::CameraView RenderSystem::BeginView(RenderBackend& backend, Camera& cam, int frameWidth, int frameHeight) {
     ViewSetup v;
     v.target = cam.targetTexture().get();
     v.width = v.target ? v.target->width() : frameWidth;
@@ -266,29 +342,27 @@ void RenderSystem::RenderCamera(RenderBackend& backend, Camera& cam, int frameWi
         v.lightDirection = light->direction();
         v.lightColor = Scale(light->color, light->intensity);
     }
-    auto sky = RenderSettings::skybox();
-    if (cam.clearFlags == CameraClearFlags::Skybox && sky) v.background = sky->GetColor("_SkyHorizon", cam.backgroundColor);
+    auto sky = cam.clearFlags == CameraClearFlags::Skybox ? RenderSettings::skybox() : nullptr;
+    if (sky) v.background = sky->GetColor("_SkyHorizon", cam.backgroundColor);
     backend.BeginView(v);
 
-    const Frustum frustum(v.projection * v.view);
-    const int mask = cam.cullingMask;
-    // Pixels per world unit at distance 1 (perspective) or anywhere (orthographic).
-    const float pixelScale = cam.orthographic
-                                 ? static_cast<float>(v.height) * 0.5f / std::max(cam.orthographicSize, 1e-4f)
-                                 : static_cast<float>(v.height) * 0.5f / std::tan(std::clamp(cam.fieldOfView, 0.01f, 179.0f) * 0.5f * math::kDeg2Rad);
-    auto screenRadius = [&](const Vector3& c, float r) {
-        return cam.orthographic ? r * pixelScale : r * pixelScale / std::max(glm::dot(c - eye, cam.transform().forward()), 1e-3f);
-    };
+    const float pixelScale =
+        cam.orthographic ? static_cast<float>(v.height) * 0.5f / std::max(cam.orthographicSize, 1e-4f)
+                         : static_cast<float>(v.height) * 0.5f /
+                               std::tan(std::clamp(cam.fieldOfView, 0.01f, 179.0f) * 0.5f * math::kDeg2Rad);
+    return CameraView{cam, eye, CameraView::Frustum(v.projection * v.view), cam.cullingMask, pixelScale, light, std::move(sky)};
+}
 
-    // Meshes.
+void RenderSystem::CollectMeshes(const CameraView& view) {
+    Impl& im = *impl_;
     im.opaque.clear();
     im.transparent.clear();
     for (MeshRenderer* r : renderers_) {
-        if (!r->mesh() || !math::InMask(mask, r->gameObject().layer())) continue;
+        if (!r->mesh() || !math::InMask(view.mask, r->gameObject().layer())) continue;
         Vector3 c = r->worldCenter();
-        if (!frustum.Sees(c, r->worldRadius())) continue;
+        if (!view.frustum.Sees(c, r->worldRadius())) continue;
         // Sub-pixel things are skipped; small round things use their low-detail mesh.
-        float px = screenRadius(c, r->worldRadius());
+        float px = view.ScreenRadius(c, r->worldRadius());
         if (px < kMinPixels) continue;
         const Mesh* mesh = r->mesh().get();
         if (mesh->lowDetail && px < kLowDetailPixels) mesh = mesh->lowDetail.get();
@@ -296,11 +370,15 @@ void RenderSystem::RenderCamera(RenderBackend& backend, Camera& cam, int frameWi
         Impl::Item it{mesh, mat.mainTexture.get(), mat.shading, mat.blend, mat.cull, 0,
                       MakeInstance(r->localToWorld(), mat, r->tint)};
         // By centre: a huge ground plane then draws after the track that covers it.
-        it.distance = glm::length(c - eye);
+        it.distance = glm::length(c - view.eye);
         if (mat.blend == BlendMode::Opaque) im.opaque.push_back(it);
         else im.transparent.push_back(it);
     }
-    // Batches nearest first and each batch front to back, so hidden pixels fail the depth test early.
+}
+
+// Batches nearest first and each batch front to back, so hidden pixels fail the depth test early.
+void RenderSystem::DrawOpaqueMeshes(RenderBackend& backend) {
+    Impl& im = *impl_;
     std::sort(im.opaque.begin(), im.opaque.end(), [](const Impl::Item& a, const Impl::Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
@@ -310,54 +388,55 @@ void RenderSystem::RenderCamera(RenderBackend& backend, Camera& cam, int frameWi
     });
     im.SortBatchesByNearest();
     im.DrawItems(backend, im.opaque);
-    // The sky goes in after the opaque meshes, so it only shades the pixels they left uncovered.
-    if (cam.clearFlags == CameraClearFlags::Skybox && sky) {
-        SkyParams s;
-        s.top = sky->GetColor("_SkyTop");
-        s.horizon = sky->GetColor("_SkyHorizon");
-        s.bottom = sky->GetColor("_SkyBottom");
-        s.exposure = sky->GetFloat("_Exposure", 1);
-        if (light) {
-            s.sunDirection = light->direction();
-            s.sunColor = Scale(light->color, light->intensity);
-        }
-        backend.DrawSky(s);
+}
+
+// The sky goes in after the opaque meshes, so it only shades the pixels they left uncovered.
+void RenderSystem::DrawSky(RenderBackend& backend, const CameraView& view) {
+    if (!view.sky) return;
+    SkyParams s;
+    s.top = view.sky->GetColor("_SkyTop");
+    s.horizon = view.sky->GetColor("_SkyHorizon");
+    s.bottom = view.sky->GetColor("_SkyBottom");
+    s.exposure = view.sky->GetFloat("_Exposure", 1);
+    if (view.light) {
+        s.sunDirection = view.light->direction();
+        s.sunColor = Scale(view.light->color, view.light->intensity);
     }
+    backend.DrawSky(s);
+}
+
+// Far to near, over what is already drawn.
+void RenderSystem::DrawTransparentMeshes(RenderBackend& backend) {
+    Impl& im = *impl_;
     std::stable_sort(im.transparent.begin(), im.transparent.end(),
                      [](const Impl::Item& a, const Impl::Item& b) { return a.distance > b.distance; });
     im.DrawItems(backend, im.transparent);
+}
 
-    // Text, far to near, one run per atlas.
+// Text, far to near, one run per atlas.
+void RenderSystem::DrawTexts(RenderBackend& backend, const CameraView& view) {
+    Impl& im = *impl_;
     im.order.clear();
     for (size_t i = 0; i < texts_.size(); ++i) {
         TextMesh* t = texts_[i];
-        if (t->text.empty() || !math::InMask(mask, t->gameObject().layer())) continue;
+        if (t->text.empty() || !math::InMask(view.mask, t->gameObject().layer())) continue;
         Vector3 p = t->transform().position();
         Vector3 s = t->transform().lossyScale();
         float r = (glm::length(t->size()) + 0.01f) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-        if (!frustum.Sees(p, r) || screenRadius(p, t->characterSize * std::abs(s.y)) < kMinTextPixels) continue;
-        im.order.push_back({glm::length(p - eye), i});
+        if (!view.frustum.Sees(p, r) || view.ScreenRadius(p, t->characterSize * std::abs(s.y)) < kMinTextPixels)
+            continue;
+        im.order.push_back({glm::length(p - view.eye), i});
     }
-    std::stable_sort(im.order.begin(), im.order.end(), [](const auto& a, const auto& b) { return a.distance > b.distance; });
+    std::stable_sort(im.order.begin(), im.order.end(),
+                     [](const auto& a, const auto& b) { return a.distance > b.distance; });
     im.quads.clear();
     const Texture* atlas = nullptr;
-    auto flushQuads = [&](const Texture* tex, BlendMode blend) {
-        if (im.quads.empty()) return;
-        QuadBatch b;
-        b.texture = tex;
-        b.blend = blend;
-        b.fog = true;
-        b.vertices = im.quads.data();
-        b.quadCount = im.quads.size() / 4;
-        backend.DrawQuads(b);
-        im.quads.clear();
-    };
     for (auto& o : im.order) {
         TextMesh* t = texts_[o.index];
         const auto& font = t->font();
         if (!font) continue;
         if (font->atlas().get() != atlas) {
-            flushQuads(atlas, BlendMode::Transparent);
+            im.FlushQuads(backend, atlas, BlendMode::Transparent);
             atlas = font->atlas().get();
         }
         const Matrix4 m = t->transform().localToWorldMatrix();
@@ -370,57 +449,28 @@ void RenderSystem::RenderCamera(RenderBackend& backend, Camera& cam, int frameWi
             im.quads.push_back({at(q.max.x, q.min.y), {q.uvMax.x, q.uvMin.y}, col});
         }
     }
-    flushQuads(atlas, BlendMode::Transparent);
+    im.FlushQuads(backend, atlas, BlendMode::Transparent);
+}
 
-    // Particles, system by system, far to near.
+// Particles, system by system, far to near.
+void RenderSystem::DrawParticles(RenderBackend& backend, const CameraView& view) {
+    Impl& im = *impl_;
     im.order.clear();
     for (size_t i = 0; i < particles_.size(); ++i) {
         ParticleSystem* p = particles_[i];
-        if (p->particles().empty() || !math::InMask(mask, p->gameObject().layer())) continue;
-        im.order.push_back({glm::length(p->transform().position() - eye), i});
+        if (p->particles().empty() || !math::InMask(view.mask, p->gameObject().layer())) continue;
+        im.order.push_back({glm::length(p->transform().position() - view.eye), i});
     }
-    std::stable_sort(im.order.begin(), im.order.end(), [](const auto& a, const auto& b) { return a.distance > b.distance; });
-    const Vector3 camRight = cam.transform().right(), camUp = cam.transform().up();
+    std::stable_sort(im.order.begin(), im.order.end(),
+                     [](const auto& a, const auto& b) { return a.distance > b.distance; });
+    const Vector3 camRight = view.camera.transform().right(), camUp = view.camera.transform().up();
     for (auto& o : im.order) {
         ParticleSystem* ps = particles_[o.index];
         const Matrix4 toWorld = ps->simulationToWorld();
-        const bool local = ps->space == ParticleSpace::Local;
-        for (const auto& p : ps->particles()) {
-            float life = p.age / p.lifetime;
-            float size = p.size * (1 + (ps->endSize - 1) * life);
-            float fade = ps->fadeOut > 0 ? std::clamp((1 - life) / ps->fadeOut, 0.0f, 1.0f) : 1;
-            Color c = p.color;
-            c.a *= fade;
-            uint32_t col = PackColor(c);
-            Vector3 pos = local ? Vector3(toWorld * Vector4(p.position, 1)) : p.position;
-            Vector3 ax, ay;
-            if (ps->renderMode == ParticleRenderMode::Stretched) {
-                Vector3 vel = local ? Vector3(toWorld * Vector4(p.velocity, 0)) : p.velocity;
-                float speed = glm::length(vel);
-                Vector3 dir = speed > 1e-5f ? vel / speed : camUp;
-                Vector3 side = glm::cross(dir, pos - eye);
-                float sl = glm::length(side);
-                side = sl > 1e-6f ? side / sl : camRight;
-                ax = side * size * 0.5f;
-                ay = dir * (size + speed * ps->stretch) * 0.5f;
-            } else if (ps->renderMode == ParticleRenderMode::Spinning) {
-                Quaternion q = math::AngleAxis(p.rotation, p.axis);
-                ax = q * Vector3(size * 0.5f, 0, 0);
-                ay = q * Vector3(0, size * 0.5f, 0);
-            } else {
-                float a = p.rotation * math::kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
-                ax = (camRight * cs + camUp * sn) * size * 0.5f;
-                ay = (camUp * cs - camRight * sn) * size * 0.5f;
-            }
-            im.quads.push_back({pos - ax - ay, {0, 0}, col});
-            im.quads.push_back({pos - ax + ay, {0, 1}, col});
-            im.quads.push_back({pos + ax + ay, {1, 1}, col});
-            im.quads.push_back({pos + ax - ay, {1, 0}, col});
-        }
+        for (const auto& p : ps->particles()) AddParticleQuad(im.quads, *ps, toWorld, p, view.eye, camRight, camUp);
         auto tex = Texture2D::Find(ps->texture);
-        flushQuads(tex.get(), ps->blend);
+        im.FlushQuads(backend, tex.get(), ps->blend);
     }
-    backend.EndView();
 }
 
 } // namespace engine

@@ -59,7 +59,16 @@ public:
 
 private:
     struct Impl;
+    struct CameraView;
+    // One camera: its view, then meshes, sky, see-through meshes, text and particles.
     void RenderCamera(RenderBackend& backend, Camera& camera, int frameWidth, int frameHeight);
+    CameraView BeginView(RenderBackend& backend, Camera& camera, int frameWidth, int frameHeight);
+    void CollectMeshes(const CameraView& view);
+    void DrawOpaqueMeshes(RenderBackend& backend);
+    static void DrawSky(RenderBackend& backend, const CameraView& view);
+    void DrawTransparentMeshes(RenderBackend& backend);
+    void DrawTexts(RenderBackend& backend, const CameraView& view);
+    void DrawParticles(RenderBackend& backend, const CameraView& view);
     void DrawOverlays(RenderBackend& backend, int width, int height);
     static void RunHooks(Camera& camera, bool before);
     bool ShouldPresent();
