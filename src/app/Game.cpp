@@ -134,6 +134,8 @@ bool Game::Setup(std::string& error) {
 
     if (!options_.audioWav.empty() && !engine::AudioSystem::CaptureToWav(options_.audioWav, error)) return false;
     world_ = std::make_unique<engine::World>();
+    // A recording covers the run from its first frame, sounds or not.
+    if (!options_.audioWav.empty()) world_->GetSystem<engine::AudioSystem>().OpenOutput();
     OpenDisplay();
     auto& scenes = world_->scenes();
     scenes.SetSource(std::make_unique<engine::FileSceneSource>(assets));
@@ -251,13 +253,8 @@ void Game::RunHeadless() {
     // Virtual clock: every frame is exactly 1/60 s, as fast as the machine goes.
     if (options_.seconds <= 0) Log::Info("app", "headless without --seconds: runs until quit or a signal");
     const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(options_.seconds * 60.0 + 0.5) : UINT64_MAX;
-    // The wave backend records in real time, so a recording run keeps pace with the wall clock.
-    const bool paced = !options_.audioWav.empty();
-    auto start = std::chrono::steady_clock::now();
-    while (!ShouldStop() && frames_ < limit) {
+    while (!ShouldStop() && frames_ < limit)
         Frame(kHeadlessFrame);
-        if (paced) std::this_thread::sleep_until(start + std::chrono::duration<double>(realSeconds_));
-    }
     if (frames_ >= limit) exitReason_ = "seconds";
 }
 
