@@ -275,14 +275,9 @@ void Game::RunDesktop() {
 
 void Game::WriteReport() {
     if (options_.report.empty()) return;
-    nlohmann::json r;
-    r["frames"] = frames_;
-    r["game_seconds"] = world_ ? world_->time().time : 0.0;
-    r["real_seconds"] = realSeconds_;
-    r["scenes_loaded"] = world_ ? world_->scenes().scenesLoadedTotal() : 0;
-    r["exit_reason"] = exitReason_;
-    r["levels_completed"] = recorder_.levelsCompleted();
-    r["levels"] = recorder_.ToJson();
+    RunRecorder::Totals totals{frames_, world_ ? world_->time().time : 0.0, realSeconds_,
+                               world_ ? world_->scenes().scenesLoadedTotal() : 0, exitReason_};
+    const nlohmann::json r = recorder_.Report(totals);
     std::ofstream out(options_.report, std::ios::trunc);
     if (!out) {
         Log::Error("app", "cannot write the report " + options_.report);
