@@ -24,6 +24,7 @@ set(SPOKES_UNITY_SKIP
   tests/tools/test_vector_extensions.cpp    # ExpectNear()
   tests/platform/core/test_math.cpp         # Case
   tests/platform/ui/test_pointer.cpp        # -Wsubobject-linkage on its fixture
+  tests/platform/audio/test_wave_capture.cpp # kFrame
 )
 
 # ccache when present. Compiles that use a precompiled header are cached only with this

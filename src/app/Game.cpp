@@ -192,6 +192,8 @@ bool Game::Setup(std::string& error) {
 
     if (!options_.audioWav.empty() && !engine::AudioSystem::CaptureToWav(options_.audioWav, error)) return false;
     world_ = std::make_unique<engine::World>();
+    // A recording covers the run from its first frame, sounds or not.
+    if (!options_.audioWav.empty()) world_->GetSystem<engine::AudioSystem>().OpenOutput();
     if (!OpenDisplay(error) || !LoadInputScript(error)) return false;
     auto& scenes = world_->scenes();
     scenes.SetSource(MakeSceneSource(assets));
@@ -390,13 +392,8 @@ bool Game::ShouldStop() {
 void Game::RunHeadless() {
     // Virtual clock: every frame is exactly 1/60 s, as fast as the machine goes.
     const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(options_.seconds * 60.0 + 0.5) : UINT64_MAX;
-    // The wave backend records in real time, so a recording run keeps pace with the wall clock.
-    const bool paced = !options_.audioWav.empty();
-    auto start = std::chrono::steady_clock::now();
-    while (!ShouldStop() && frames_ < limit) {
+    while (!ShouldStop() && frames_ < limit)
         Frame(kHeadlessFrame);
-        if (paced) std::this_thread::sleep_until(start + std::chrono::duration<double>(realSeconds_));
-    }
     if (frames_ >= limit) exitReason_ = "seconds";
 }
 
@@ -417,14 +414,9 @@ void Game::RunDesktop() {
 
 void Game::WriteReport() {
     if (options_.report.empty()) return;
-    nlohmann::json r;
-    r["frames"] = frames_;
-    r["game_seconds"] = world_ ? world_->time().time : 0.0;
-    r["real_seconds"] = realSeconds_;
-    r["scenes_loaded"] = world_ ? world_->scenes().scenesLoadedTotal() : 0;
-    r["exit_reason"] = exitReason_;
-    r["levels_completed"] = recorder_.levelsCompleted();
-    r["levels"] = recorder_.ToJson();
+    RunRecorder::Totals totals{frames_, world_ ? world_->time().time : 0.0, realSeconds_,
+                               world_ ? world_->scenes().scenesLoadedTotal() : 0, exitReason_};
+    const nlohmann::json r = recorder_.Report(totals);
     std::ofstream out(options_.report, std::ios::trunc);
     if (!out) {
         Log::Error("app", "cannot write the report " + options_.report);

@@ -1,6 +1,8 @@
 // RunRecorder: the hub's level events turned into the report's per-level lines.
 #include "app/RunRecorder.h"
 
+#include <algorithm>
+
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Time.h"
@@ -65,17 +67,28 @@ void RunRecorder::OnBossDeclined() {
     if (auto* cur = Current()) cur->bossPrompt = "declined";
 }
 
-void RunRecorder::OnStarted() { startedAt_ = engine::Time::time(); }
+void RunRecorder::OnStarted() {
+    startedAt_ = engine::Time::time();
+    if (auto* cur = Current()) cur->started = true;
+}
+
+void RunRecorder::StopRiding(LevelRun& run) {
+    if (startedAt_ >= 0) run.seconds += engine::Time::time() - startedAt_;
+    startedAt_ = -1;
+}
+
+void RunRecorder::ReadField(LevelRun& run) {
+    if (!RankManager::instance || RankManager::instance->players.empty()) return;
+    run.place = RankManager::playerPlace;
+    run.fieldSize = static_cast<int>(RankManager::instance->players.size());
+}
 
 void RunRecorder::OnComplete(bool) {
     if (auto* cur = Current()) {
         cur->outcome = "finished";
-        cur->seconds = startedAt_ >= 0 ? engine::Time::time() - startedAt_ : 0;
+        StopRiding(*cur);
         cur->multiplier = GlobalPrefs::FinishMultiplier();
-        if (RankManager::instance) {
-            cur->place = RankManager::instance->playerPlace;
-            cur->fieldSize = static_cast<int>(RankManager::instance->players.size());
-        }
+        ReadField(*cur);
     }
     ++completed_;
 }
@@ -84,7 +97,8 @@ void RunRecorder::OnFailed() {
     if (auto* cur = Current()) {
         cur->outcome = "failed";
         ++cur->fails;
-        cur->seconds = startedAt_ >= 0 ? engine::Time::time() - startedAt_ : 0;
+        StopRiding(*cur);
+        ReadField(*cur);
     }
 }
 
@@ -94,30 +108,53 @@ void RunRecorder::OnStunt(float) {
 void RunRecorder::OnHit() {
     if (auto* cur = Current()) ++cur->knockDowns;
 }
-void RunRecorder::OnPlace(int place) {
-    if (auto* cur = Current()) cur->place = place;
+void RunRecorder::OnPlace(int) {
+    // Before the first touch the ranking still shows the last level's place.
+    if (auto* cur = Current(); cur && startedAt_ >= 0) ReadField(*cur);
 }
 
-nlohmann::json RunRecorder::ToJson() const {
+namespace {
+template <class T> nlohmann::json OrNull(const std::optional<T>& v) {
+    return v ? nlohmann::json(*v) : nlohmann::json();
+}
+} // namespace
+
+nlohmann::json RunRecorder::ToJson(double gameNow) const {
     nlohmann::json a = nlohmann::json::array();
-    for (auto& l : levels_) {
-        nlohmann::json line = {{"scene", l.scene},
-                               {"kind", l.kind},
-                               {"loaded_scenes", l.loaded},
-                               {"loaded_at", l.loadedAt},
-                               {"level", l.levelNumber},
-                               {"outcome", l.outcome},
-                               {"seconds", l.seconds},
-                               {"stunts", l.stunts},
-                               {"multiplier", l.multiplier},
-                               {"place", l.place},
-                               {"knock_downs", l.knockDowns},
-                               {"field_size", l.fieldSize},
-                               {"fails", l.fails}};
-        if (!l.bossPrompt.empty()) line["boss_prompt"] = l.bossPrompt;
-        a.push_back(line);
+    for (size_t i = 0; i < levels_.size(); ++i) {
+        const LevelRun& l = levels_[i];
+        const bool riding = i + 1 == levels_.size() && startedAt_ >= 0;
+        a.push_back({{"scene", l.scene},
+                     {"kind", l.kind},
+                     {"loaded_scenes", l.loaded},
+                     {"loaded_at", l.loadedAt},
+                     {"level", l.levelNumber},
+                     {"outcome", l.outcome},
+                     {"started", l.started},
+                     {"seconds", l.seconds + (riding ? std::max(gameNow - startedAt_, 0.0) : 0.0)},
+                     {"stunts", l.stunts},
+                     {"multiplier", OrNull(l.multiplier)},
+                     {"place", OrNull(l.place)},
+                     {"knock_downs", l.knockDowns},
+                     {"field_size", OrNull(l.fieldSize)},
+                     {"fails", l.fails},
+                     {"boss_prompt", l.bossPrompt.empty() ? nlohmann::json() : nlohmann::json(l.bossPrompt)}});
     }
     return a;
+}
+
+nlohmann::json RunRecorder::Report(const Totals& t) const {
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    nlohmann::json r;
+    r["frames"] = t.frames;
+    r["game_seconds"] = t.gameSeconds;
+    r["run_seconds"] = t.runSeconds;
+    r["wall_seconds"] = wall;
+    r["scenes_loaded"] = t.scenesLoaded;
+    r["exit_reason"] = t.exitReason;
+    r["levels_completed"] = completed_;
+    r["levels"] = ToJson(t.gameSeconds);
+    return r;
 }
 
 } // namespace spokes

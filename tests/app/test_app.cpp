@@ -79,14 +79,19 @@ TEST(Binary, HeadlessSceneRunWritesAReportOf600Frames) {
     fs::path dir = fs::temp_directory_path() / ("spokes-app-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path report = dir / "r.json";
+    const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(RunSpokes("--headless --scene tests/data/app/empty_track.json --seconds 10 --data-dir " + dir.string() +
                         " --report " + report.string()),
               0);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::ifstream in(report);
     auto r = nlohmann::json::parse(in);
     EXPECT_EQ(r["frames"], 600);
     EXPECT_NEAR(r["game_seconds"].get<double>(), 10.0, 1e-6);
-    EXPECT_NEAR(r["real_seconds"].get<double>(), 10.0, 1e-6);
+    EXPECT_NEAR(r["run_seconds"].get<double>(), 10.0, 1e-6);
+    // The wall clock, not the virtual one: within the time the process took.
+    EXPECT_GT(r["wall_seconds"].get<double>(), 0.0);
+    EXPECT_LE(r["wall_seconds"].get<double>(), elapsed);
     EXPECT_EQ(r["exit_reason"], "seconds");
     EXPECT_TRUE(fs::exists(dir / "prefs.sqlite"));
     EXPECT_TRUE(fs::exists(dir / "player.log"));
@@ -135,8 +140,14 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
     EXPECT_EQ(r["exit_reason"], "levels");
     ASSERT_EQ(r["levels"].size(), 2u);
     for (auto& level : r["levels"]) {
+        EXPECT_EQ(level.size(), r["levels"][0].size()) << "every line has the same fields: " << level.dump();
         EXPECT_EQ(level["outcome"], "finished") << level.dump();
+        EXPECT_EQ(level["started"], true) << level.dump();
+        EXPECT_GT(level["seconds"].get<double>(), 5.0) << level.dump();
         EXPECT_GT(level["field_size"].get<int>(), 10) << level.dump();
+        EXPECT_GE(level["place"].get<int>(), 1) << level.dump();
+        EXPECT_LE(level["place"].get<int>(), level["field_size"].get<int>()) << level.dump();
+        EXPECT_GE(level["multiplier"].get<int>(), 1) << level.dump();
     }
     auto query = [&](const std::string& db, const std::string& sql) {
         std::string cmd = "sqlite3 " + (dir / db).string() + " \"" + sql + "\" > " + (dir / "q.txt").string();

@@ -171,7 +171,7 @@ TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
     std::ifstream in(report);
     const auto j = nlohmann::json::parse(in);
     EXPECT_EQ(j["exit_reason"], "escape");
-    EXPECT_GE(j["real_seconds"].get<double>(), 1.5);
+    EXPECT_GE(j["run_seconds"].get<double>(), 1.5);
     // Closed, not abandoned: no journal is left, and what the start wrote is in the stores.
     for (const char* journal : {"prefs.sqlite-wal", "analytics.sqlite-wal"})
         EXPECT_FALSE(fs::exists(data() / journal)) << journal;

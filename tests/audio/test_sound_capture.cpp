@@ -1,5 +1,5 @@
-// A sound scene run through OpenAL Soft's wave backend: every sound it plays is audible in the file, between them
-// silence.
+// A sound scene recorded on its own clock: every sound it plays is audible in the file at its logged moment, between
+// them silence.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,16 +29,8 @@ int RunDriver(const std::vector<std::string>& args, const fs::path& out) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // The wave backend must win over whatever the test environment asks of OpenAL Soft.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("ALSOFT_DRIVERS=", 0) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) return -1;
     int status = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/WavWriter.h"
 #include "platform/core/Math.h"
 
 namespace engine {
@@ -39,6 +40,9 @@ public:
     virtual void Finish(VoiceId voice) = 0;
     // Frees finished voices the device has played out; once a frame.
     virtual void Collect() {}
+    // A device that mixes on the game's clock (a recording) mixes everything up to this moment of the run;
+    // one with its own clock ignores it.
+    virtual void RenderTo(double runSeconds) { (void)runSeconds; }
 
     virtual void SetMasterGain(float gain) = 0;
 };
@@ -47,7 +51,12 @@ public:
 std::unique_ptr<AudioDevice> CreateNullAudioDevice();
 // The default OpenAL Soft output; nullptr with the reason when none opens.
 std::unique_ptr<AudioDevice> OpenOpenALDevice(std::string& error);
-// Points OpenAL Soft's "wave" backend at wavPath; works only before the process first opens OpenAL.
-bool ConfigureOpenALWaveCapture(const std::string& wavPath, std::string& error);
+// Whether OpenAL Soft can mix into memory (ALC_SOFT_loopback), which recording needs.
+bool OpenALCanRecord(std::string& error);
+// A WAV file for a recording to mix into (stereo, 16-bit, 44.1 kHz), created now so a bad path shows at once.
+std::unique_ptr<WavWriter> OpenRecordingFile(const std::string& path, std::string& error);
+// OpenAL Soft mixing into the writer rather than a sound card, as far as RenderTo says; the writer is finished when
+// the device closes. nullptr with the reason when the mixer cannot open.
+std::unique_ptr<AudioDevice> OpenOpenALRecorder(std::unique_ptr<WavWriter> wav, std::string& error);
 
 } // namespace engine

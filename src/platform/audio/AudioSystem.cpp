@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 AudioOutput g_output = AudioOutput::Auto;
 constexpr double kEndSlack = 1e-9; // float sums of frame times land a hair short of the length
+// A recording's file, waiting for the next output to open.
+std::unique_ptr<WavWriter> g_recording;
 } // namespace
 
 AudioSystem::AudioSystem() = default;
@@ -33,14 +35,24 @@ void AudioSystem::SetOutput(AudioOutput output) { g_output = output; }
 AudioOutput AudioSystem::Output() { return g_output; }
 
 bool AudioSystem::CaptureToWav(const std::string& path, std::string& error) {
-    if (!ConfigureOpenALWaveCapture(path, error)) return false;
-    g_output = AudioOutput::Auto;
+    if (!OpenALCanRecord(error)) return false;
+    auto wav = OpenRecordingFile(path, error);
+    if (!wav) return false;
+    g_recording = std::move(wav);
     return true;
 }
 
 void AudioSystem::EnsureDevice() {
     if (device_) return;
-    if (g_output == AudioOutput::Auto) {
+    if (g_recording) {
+        const std::string path = g_recording->path();
+        std::string error;
+        device_ = OpenOpenALRecorder(std::move(g_recording), error);
+        if (device_)
+            device_->RenderTo(Time::unscaledTime()); // nothing played before this moment of the run: silence
+        else
+            Log::Error("audio", "cannot record to " + path + " (" + error + "); playing silently");
+    } else if (g_output == AudioOutput::Auto) {
         QuietDriverChatter();
         std::string error;
         device_ = OpenOpenALDevice(error);
@@ -120,6 +132,8 @@ double AudioSystem::Position(VoiceHandle voice) const {
 }
 
 void AudioSystem::OnInput() {
+    // The step from the last frame to this one, with what sounded at the end of the last frame.
+    if (device_) device_->RenderTo(Time::unscaledTime());
     const bool appPaused = Application::IsPaused();
     if (appPaused != appPaused_ && device_) { // backgrounded: hold every voice where it is
         for (auto& v : voices_)

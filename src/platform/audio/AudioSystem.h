@@ -24,7 +24,8 @@ public:
     AudioSystem();
     ~AudioSystem() override;
 
-    // Advances voice clocks by the frame's real time: audio ignores the time scale.
+    // Advances voice clocks by the frame's unscaled time (audio ignores the time scale); a recording first mixes
+    // the frame's step on that same clock.
     void OnInput() override;
     // After the camera has moved: source settings and the listener reach the device.
     void OnEndFrame() override;
@@ -33,9 +34,12 @@ public:
     // Applies to devices opened after the call.
     static void SetOutput(AudioOutput output);
     static AudioOutput Output();
-    // Everything played goes to a WAV file through OpenAL Soft's wave backend; must come before
-    // the process first opens a device.
+    // The next output opened mixes into this WAV file instead of a sound card, on the world's unscaled clock: the
+    // file's second N is second N of that world, however fast its frames run. The file is created now, so a path
+    // that cannot be written fails here.
     static bool CaptureToWav(const std::string& path, std::string& error);
+    // Opens the output now instead of at the first sound (a recording then starts with silence up to it).
+    void OpenOutput() { EnsureDevice(); }
 
     bool deviceOpen() const { return device_ != nullptr; }
     bool nullDevice() const { return device_ && device_->IsNull(); }

@@ -1,9 +1,7 @@
-// Runs a sound scene at wall-clock pace with every sound captured to a WAV (OpenAL Soft's wave backend).
-#include <chrono>
+// Runs a sound scene on 1/60 s frames, as fast as they go, with every sound recorded to a WAV on that clock.
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <unistd.h>
 
@@ -11,7 +9,6 @@
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/audio/Synth.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -56,21 +53,11 @@ int main(int argc, char** argv) {
     {
         World world;
         if (!SceneFile::Load(scenePath, LoadSceneMode::Additive)) code = 5;
-        // Opening the output once the scene is in makes the file's time zero the scene's first frame.
-        auto& opener = GameObject::Create("Opener").AddComponent<AudioSource>();
-        opener.clip = Synth::ToClip("driver_silence", Synth::Silence(0.01, 22050));
-        opener.Play();
+        // The file's second N is the world's: the audition's logged times are moments in the file.
+        world.GetSystem<AudioSystem>().OpenOutput();
         if (world.GetSystem<AudioSystem>().nullDevice()) code = 4;
-        // Real frames at the wall clock: the wave backend writes in real time.
-        const auto start = std::chrono::steady_clock::now();
-        auto last = start;
-        while (code == 0 && !Application::QuitRequested()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(8));
-            const auto now = std::chrono::steady_clock::now();
-            world.Frame(std::chrono::duration<double>(now - last).count());
-            last = now;
-            if (std::chrono::duration<double>(now - start).count() >= seconds) break;
-        }
+        while (code == 0 && !Application::QuitRequested() && world.time().unscaledTime + 1e-9 < seconds)
+            world.Frame(1.0 / 60);
     } // the device closes with the world, which finishes the WAV header
     Prefs::Close();
     std::filesystem::remove_all(dataDir);
