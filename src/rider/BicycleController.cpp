@@ -548,6 +548,7 @@ void BicycleController::Die() {
     cameras_.ShowCrash();
     const Vector3 at = transform().position();
     ThrowRagdoll(at);
+    DropBike(at);
     HapticImpact::HeavyHapticImpact();
     SoundsController::PlaySound(SoundType::BikeHit);
     gameObject().SetActive(false);
@@ -584,11 +585,27 @@ void BicycleController::ThrowRagdoll(const Vector3& at) {
     }
 }
 
+// The bicycle stays in the world: its model leaves the switched-off controller and tumbles beside the rider.
+void BicycleController::DropBike(const Vector3& at) {
+    Rigidbody* bike = settings.fallingBike.Get();
+    if (!bike || &bike->gameObject() == &gameObject()) return;
+    const Vector3 ahead = transform().forward();
+    bike->transform().SetParent(nullptr, true);
+    std::vector<Collider*> shapes;
+    bike->gameObject().GetComponents<Collider>(shapes);
+    for (Collider* c : shapes)
+        c->SetEnabled(true);
+    bike->isKinematic = false;
+    bike->AddExplosionForce(settings.forceToApply * 0.5f, at + ahead, settings.forceRadius, 0, ForceMode::VelocityChange);
+}
+
 void BicycleController::ReportDeath(const Vector3& at) {
     const BicycleSettings& s = settings;
     EventManager::GameObjectList toDisable{Ref<GameObject>(cameras_.rotatingCamObject()),
                                            Ref<GameObject>(s.bodyChild ? &s.bodyChild->gameObject() : nullptr),
                                            s.deadBody};
+    // The fallen bicycle goes with them when a revival clears the crash.
+    if (s.fallingBike) toDisable.emplace_back(&s.fallingBike->gameObject());
     EventManager::DoFirePlayerDied(at, toDisable);
     // Real time: the fail screen comes even while slowed or paused.
     Tweens().DelayedCall(
