@@ -95,7 +95,7 @@ Figure RiderFigure(SceneBuilder& b, GameObject& at, bool withHead, Arms arms) {
         Vector3 grip = kHandlePos + GripOnHandle(side) - kBodyPos;
         if (arms == Arms::Jointed) {
             // Bent at rest, so the arm has reach to spare when the bar turns away or a trick pulls it.
-            Vector3 elbow{x * 1.35f, 0.26f, 0.52f};
+            Vector3 elbow{x * 1.6f, 0.22f, 0.5f};
             GameObject& s = b.Make(std::string("Shoulder") + L, &at, shoulder);
             GameObject& e = b.Make(std::string("Elbow") + L, &s, elbow - shoulder);
             GameObject& w = b.Make(std::string("Wrist") + L, &e, grip - elbow);
@@ -152,11 +152,11 @@ std::vector<AnimatorState> BikeStates() {
     auto rot = TrackProperty::LocalRotation;
     auto pos = TrackProperty::LocalPosition;
     return {
-        // Superman: the rider pushes the bike away and pulls it back.
-        State("Superman", {Track("Frame", pos, {Key(0, z), Key(0.5f, {0, -0.25f, 0.55f}), Key(1.1f, {0, -0.25f, 0.55f}), Key(1.6f, z)}),
-                           Track("HandleParent", pos, {Key(0, h), Key(0.5f, h + Vector3(0, -0.25f, 0.55f)), Key(1.1f, h + Vector3(0, -0.25f, 0.55f)), Key(1.6f, h)}),
-                           Track("BodyParent", pos, {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.35f, -0.2f)), Key(1.1f, bo + Vector3(0, 0.35f, -0.2f)), Key(1.6f, bo)}),
-                           Track("BodyParent", rot, {Key(0, z), Key(0.5f, {-25, 0, 0}), Key(1.1f, {-25, 0, 0}), Key(1.6f, z)})}),
+        // Superman: the rider rises off the saddle and stretches the bike out under them at arm's length.
+        State("Superman", {Track("Frame", pos, {Key(0, z), Key(0.5f, {0, -0.16f, 0.1f}), Key(1.1f, {0, -0.16f, 0.1f}), Key(1.6f, z)}),
+                           Track("HandleParent", pos, {Key(0, h), Key(0.5f, h + Vector3(0, -0.16f, 0.1f)), Key(1.1f, h + Vector3(0, -0.16f, 0.1f)), Key(1.6f, h)}),
+                           Track("BodyParent", pos, {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.12f, 0.04f)), Key(1.1f, bo + Vector3(0, 0.12f, 0.04f)), Key(1.6f, bo)}),
+                           Track("BodyParent", rot, {Key(0, z), Key(0.5f, {12, 0, 0}), Key(1.1f, {12, 0, 0}), Key(1.6f, z)})}),
         // Bar spin: the handlebar turns a full circle, hands off.
         State("BarSpin", {Track("HandleParent", rot, {Key(0, z), Key(0.3f, {0, 120, 0}), Key(0.6f, {0, 240, 0}), Key(0.9f, {0, 360, 0}), Key(1.2f, {0, 360, 0})})}),
         // Table top: bike and body laid over sideways.
@@ -168,8 +168,8 @@ std::vector<AnimatorState> BikeStates() {
         // Bar twist: handlebar and body (riding on it) twist and back.
         State("BarTwist", {Track("HandleParent", rot, {Key(0, z), Key(0.35f, {0, 70, 0}), Key(0.55f, {0, 70, 0}), Key(0.9f, z)})}),
         // No hander: body sits up and back while the hands spread.
-        State("NoHander", {Track("BodyParent", rot, {Key(0, z), Key(0.3f, {-18, 0, 0}), Key(0.7f, {-18, 0, 0}), Key(1.0f, z)}),
-                           Track("BodyParent", pos, {Key(0, bo), Key(0.3f, bo + Vector3(0, 0.12f, -0.08f)), Key(0.7f, bo + Vector3(0, 0.12f, -0.08f)), Key(1.0f, bo)})}),
+        State("NoHander", {Track("BodyParent", rot, {Key(0, z), Key(0.3f, {-10, 0, 0}), Key(0.7f, {-10, 0, 0}), Key(1.0f, z)}),
+                           Track("BodyParent", pos, {Key(0, bo), Key(0.3f, bo + Vector3(0, 0.06f, -0.03f)), Key(0.7f, bo + Vector3(0, 0.06f, -0.03f)), Key(1.0f, bo)})}),
     };
 }
 
@@ -180,8 +180,8 @@ std::vector<AnimatorState> HandStates() {
     return {
         State("BarSpin", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.25f, 0.35f, -0.1f)), Key(0.9f, l + Vector3(-0.25f, 0.35f, -0.1f)), Key(1.2f, l)}),
                           Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.25f, 0.35f, -0.1f)), Key(0.9f, r + Vector3(0.25f, 0.35f, -0.1f)), Key(1.2f, r)})}),
-        State("NoHander", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.45f, 0.3f, -0.2f)), Key(0.7f, l + Vector3(-0.45f, 0.3f, -0.2f)), Key(1.0f, l)}),
-                           Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.45f, 0.3f, -0.2f)), Key(0.7f, r + Vector3(0.45f, 0.3f, -0.2f)), Key(1.0f, r)})}),
+        State("NoHander", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.25f, 0.25f, -0.15f)), Key(0.7f, l + Vector3(-0.25f, 0.25f, -0.15f)), Key(1.0f, l)}),
+                           Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.25f, 0.25f, -0.15f)), Key(0.7f, r + Vector3(0.25f, 0.25f, -0.15f)), Key(1.0f, r)})}),
     };
 }
 
@@ -241,7 +241,7 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     GameObject& bikeParent = b.Make("BikeParent", &root, {0, 0, 0}, {0, 0, 0}, "bikeParent");
     // Rides along kinematic with its collider off; on a crash it is let go and falls with the rider.
     bikeParent.SetLayer(Layer("Ragdoll"));
-    AddBox(bikeParent, {0.3f, 1.0f, 1.7f}, {0, 0.15f, 0}).SetEnabled(false);
+    AddBox(bikeParent, {0.12f, 1.0f, 1.7f}, {0, 0.15f, 0}).SetEnabled(false); // as narrow as its tyres
     auto& bikeBody = AddBody(bikeParent, 15, true, true);
     bikeBody.angularDrag = 0.5f;
     GameObject& frame = b.Make("Frame", &bikeParent, {0, 0, 0}, {0, 0, 0}, "frame");
@@ -362,10 +362,9 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     AddBox(ragTorso, {0.4f, 0.7f, 0.4f}, {0, 0.3f, 0.1f});
     AddBody(ragTorso, 40, true, true).angularDrag = 0.5f;
     RiderFigure(b, ragTorso, false, Arms::Static);
-    GameObject& ragHead = b.Make("RagHead", &dead, {0, 0.78f, 0.3f}, {0, 0, 0}, "ragHead");
-    ragHead.SetLayer(Layer("Ragdoll"));
-    AddSphere(ragHead, 0.16f);
-    AddBody(ragHead, 5, true, true);
+    // The head is part of the torso's body: the ragdoll has no joints to hold a separate one on.
+    GameObject& ragHead = b.Make("RagHead", &ragTorso, {0, 0.78f, 0.3f}, {0, 0, 0}, "ragHead");
+    AddSphere(ragTorso, 0.16f, {0, 0.78f, 0.3f});
     Shape(b, "Head", ragHead, "Sphere", {0, 0, 0}, {0.24f, 0.26f, 0.24f}, kSkin);
     Shape(b, "Helmet", ragHead, "Sphere", {0, 0.045f, -0.01f}, {0.28f, 0.21f, 0.29f}, kHelmet);
     dead.SetActive(false);

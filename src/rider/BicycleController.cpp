@@ -42,6 +42,8 @@ constexpr float kProbeRadius = 0.5f; // wall and obstacle probe
 constexpr float kWallLift = 0.1f;    // height added to each move while touching a wall
 constexpr float kStopDelay = 1.5f;   // game seconds from grounded past the finish to the stop
 constexpr float kFailDelay = 0.5f;   // real seconds from the crash to OnLevelFailed
+constexpr float kBikeLean = 20;      // degrees it leans at once when the rider leaves it
+constexpr float kBikeTip = 200;      // degrees/s about the heading given to the fallen bicycle
 
 } // namespace
 
@@ -597,6 +599,9 @@ void BicycleController::DropBike(const Vector3& at) {
         c->SetEnabled(true);
     bike->isKinematic = false;
     bike->AddExplosionForce(settings.forceToApply * 0.5f, at + ahead, settings.forceRadius, 0, ForceMode::VelocityChange);
+    // A riderless bicycle does not stay upright: it leans past its balance and tips over onto its side.
+    bike->SetRotation(math::AngleAxis(kBikeLean, ahead) * bike->rotation());
+    bike->AddTorque(ahead * kBikeTip, ForceMode::VelocityChange);
 }
 
 void BicycleController::ReportDeath(const Vector3& at) {

@@ -141,7 +141,7 @@ TEST_F(Authoring, ABuiltLevelLoadsWithEverythingTheRideNeeds) {
         ASSERT_EQ(bikes.size(), 1u);
         BicycleController& bike = *bikes[0];
         EXPECT_FALSE(bike.enabled()) << "the level holds the bicycle until the first touch";
-        EXPECT_EQ(bike.settings.ragdollBodies.size(), 2u);
+        EXPECT_EQ(bike.settings.ragdollBodies.size(), 1u); // torso and head are one body: no joints hold a head on
         ASSERT_TRUE(bike.settings.stuntController);
         const auto& stunts = bike.settings.stuntController->stunts;
         ASSERT_GE(stunts.size(), 5u);
