@@ -170,7 +170,6 @@ TEST_F(RideLooks, ACrashLeavesTheBicycleLyingBesideTheRiderInTheDeathCameraView)
     bike->Die();
     for (int i = 0; i < 120; ++i) {
         Frames(1);
-
     }
     ASSERT_TRUE(bike->settings.fallingBike);
     GameObject& model = bike->settings.fallingBike->gameObject();
