@@ -157,7 +157,7 @@ std::vector<AnimatorState> BikeStates() {
                            Track("HandleParent", pos, {Key(0, h), Key(0.5f, h + Vector3(0, -0.16f, 0.1f)), Key(1.1f, h + Vector3(0, -0.16f, 0.1f)), Key(1.6f, h)}),
                            Track("BodyParent", pos, {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.12f, 0.04f)), Key(1.1f, bo + Vector3(0, 0.12f, 0.04f)), Key(1.6f, bo)}),
                            Track("BodyParent", rot, {Key(0, z), Key(0.5f, {12, 0, 0}), Key(1.1f, {12, 0, 0}), Key(1.6f, z)})}),
-        // Bar spin: the handlebar turns a full circle, hands off.
+        // Bar spin: the handlebar turns a full circle under the raised hands.
         State("BarSpin", {Track("HandleParent", rot, {Key(0, z), Key(0.3f, {0, 120, 0}), Key(0.6f, {0, 240, 0}), Key(0.9f, {0, 360, 0}), Key(1.2f, {0, 360, 0})})}),
         // Table top: bike and body laid over sideways.
         State("TableTop", {Track("Frame", rot, {Key(0, z), Key(0.45f, {0, 0, 55}), Key(0.8f, {0, 0, 55}), Key(1.2f, z)}),
@@ -178,10 +178,10 @@ std::vector<AnimatorState> HandStates() {
     auto pos = TrackProperty::LocalPosition;
     Vector3 l{-0.3f, 0, 0}, r{0.3f, 0, 0};
     return {
-        State("BarSpin", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.25f, 0.35f, -0.1f)), Key(0.9f, l + Vector3(-0.25f, 0.35f, -0.1f)), Key(1.2f, l)}),
-                          Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.25f, 0.35f, -0.1f)), Key(0.9f, r + Vector3(0.25f, 0.35f, -0.1f)), Key(1.2f, r)})}),
-        State("NoHander", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.25f, 0.25f, -0.15f)), Key(0.7f, l + Vector3(-0.25f, 0.25f, -0.15f)), Key(1.0f, l)}),
-                           Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.25f, 0.25f, -0.15f)), Key(0.7f, r + Vector3(0.25f, 0.25f, -0.15f)), Key(1.0f, r)})}),
+        State("BarSpin", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.1f, 0.28f, -0.06f)), Key(0.9f, l + Vector3(-0.1f, 0.28f, -0.06f)), Key(1.2f, l)}),
+                          Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.1f, 0.28f, -0.06f)), Key(0.9f, r + Vector3(0.1f, 0.28f, -0.06f)), Key(1.2f, r)})}),
+        State("NoHander", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.18f, 0.2f, -0.1f)), Key(0.7f, l + Vector3(-0.18f, 0.2f, -0.1f)), Key(1.0f, l)}),
+                           Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.18f, 0.2f, -0.1f)), Key(0.7f, r + Vector3(0.18f, 0.2f, -0.1f)), Key(1.0f, r)})}),
     };
 }
 
@@ -277,8 +277,8 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
         grips[side < 0 ? 0 : 1] = &b.Make(side < 0 ? "HandL" : "HandR", &hand, {0.3f * static_cast<float>(side), 0, 0},
                                            {0, 0, 0}, side < 0 ? "handL" : "handR");
     auto& handAnim = hand.AddComponent<engine::Animator>();
+    // Left on: a trick that lets go of the bar plays its hands here (nothing plays otherwise).
     for (auto& s : HandStates()) handAnim.AddState(s);
-    handAnim.SetEnabled(false);
     GameObject& handleParent = b.Make("HandleParent", &bikeParent, kHandlePos, {0, 0, 0}, "handleParent");
 
     // Rider: the body node carries the riding figure (no head: the camera sits there).
