@@ -25,6 +25,7 @@
 #include "platform/render/Input.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScriptedInput.h"
+#include "platform/ui/AdOverlay.h"
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -181,6 +182,9 @@ bool Game::Setup(std::string& error) {
     if (!engine::Settings::Load(assets + "/settings.json", options_.settings, error)) return false;
     engine::Application::SetReachabilityMode(
         ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
+    // Device memory as another phone would report it (tests); -1 reads the kernel's figure.
+    engine::Application::OverrideMemoryMB(static_cast<int>(engine::Settings::GetNumber("device.total_memory_mb", -1, -1, 1e7)),
+                                          static_cast<int>(engine::Settings::GetNumber("device.available_memory_mb", -1, -1, 1e7)));
     engine::Application::SetHeadless(options_.headless);
 
     LoadLayerNames(assets);
@@ -209,6 +213,11 @@ bool Game::Setup(std::string& error) {
         if (world_) world_->BroadcastPause(paused);
     });
     if (options_.autoplay) StartAutoplay();
+    if (!options_.focusLosses.empty()) {
+        engine::ScriptedInput script;
+        for (auto [at, back] : options_.focusLosses) script.Focus(at, false).Focus(back, true);
+        world_->GetSystem<engine::InputSystem>().SetScript(std::move(script));
+    }
     return LoadFirstScene(error);
 }
 
@@ -304,6 +313,7 @@ void Game::QuitOnEscape() {
 }
 
 void Game::StartAutoplay() {
+    engine::AdOverlay::Instance().SetAutoplay(true); // ads are closed as a player closes them
     // One bot for the whole run, as one player: it rides every level that loads and answers every prompt
     // (a bot per level scene would also wake up inside the boss prompt's preview).
     RidingBot::Attach(options_.seed);

@@ -158,7 +158,10 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
         return ss.str();
     };
     EXPECT_EQ(query("prefs.sqlite", "select value from prefs where key = 'LevelNumber'"), "2\n");
-    std::string events = query("analytics.sqlite", "select service || ' ' || name from events where type != 'progression'");
+    // Advertising rows depend on the machine's network and are the ads tests' business.
+    std::string events = query("analytics.sqlite",
+                               "select service || ' ' || name from events where type != 'progression' and name not like "
+                               "'ads_%' and name not like 'ui_%'");
     std::string expected;
     for (int n : {1, 2}) {
         std::string N = std::to_string(n);
@@ -167,6 +170,7 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
         expected += "game_analytics level_finish_point:level_" + N + "\nevent_analytics level_finish_point\n";
         expected += "game_analytics level_completed:level_" + N + "\nevent_analytics level_completed\n";
     }
+    expected += "game_analytics session_end\nevent_analytics session_end\n"; // the app quitting
     EXPECT_EQ(events, expected);
     fs::remove_all(dir);
 }
