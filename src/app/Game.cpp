@@ -62,6 +62,17 @@ engine::ReachabilityMode ParseReachability(const std::string& s) {
     return engine::ReachabilityMode::Auto;
 }
 
+// Megabytes, or -1 (the kernel's figure) when absent, negative or beyond any device.
+int MemorySetting(const std::string& key) {
+    const double mb = engine::Settings::GetNumber(key, -1);
+    if (mb < 0) return -1;
+    if (!(mb <= 16 * 1024 * 1024)) {
+        Log::Warning("app", key + " is not a number of megabytes a device has; the kernel's figure is used");
+        return -1;
+    }
+    return static_cast<int>(mb);
+}
+
 } // namespace
 
 bool LoadLayerNames(const std::string& assetsDir) {
@@ -101,8 +112,8 @@ bool Game::Setup(std::string& error) {
     engine::Application::SetReachabilityMode(
         ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
     // Device memory as another phone would report it (tests); -1 reads the kernel's figure.
-    engine::Application::OverrideMemoryMB(static_cast<int>(engine::Settings::GetNumber("device.total_memory_mb", -1)),
-                                          static_cast<int>(engine::Settings::GetNumber("device.available_memory_mb", -1)));
+    engine::Application::OverrideMemoryMB(MemorySetting("device.total_memory_mb"),
+                                          MemorySetting("device.available_memory_mb"));
     engine::Application::SetHeadless(options_.headless);
 
     LoadLayerNames(assets);
