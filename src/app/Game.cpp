@@ -120,6 +120,11 @@ engine::ReachabilityMode ParseReachability(const std::string& s) {
     return engine::ReachabilityMode::Auto;
 }
 
+// Megabytes, or -1 (the kernel's figure) when absent, negative or beyond any device.
+int MemorySetting(const std::string& key) {
+    return static_cast<int>(engine::Settings::GetNumber(key, -1, -1, 16 * 1024 * 1024));
+}
+
 } // namespace
 
 bool LoadLayerNames(const std::string& assetsDir) {
@@ -183,8 +188,8 @@ bool Game::Setup(std::string& error) {
     engine::Application::SetReachabilityMode(
         ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
     // Device memory as another phone would report it (tests); -1 reads the kernel's figure.
-    engine::Application::OverrideMemoryMB(static_cast<int>(engine::Settings::GetNumber("device.total_memory_mb", -1, -1, 1e7)),
-                                          static_cast<int>(engine::Settings::GetNumber("device.available_memory_mb", -1, -1, 1e7)));
+    engine::Application::OverrideMemoryMB(MemorySetting("device.total_memory_mb"),
+                                          MemorySetting("device.available_memory_mb"));
     engine::Application::SetHeadless(options_.headless);
 
     LoadLayerNames(assets);
@@ -213,11 +218,6 @@ bool Game::Setup(std::string& error) {
         if (world_) world_->BroadcastPause(paused);
     });
     if (options_.autoplay) StartAutoplay();
-    if (!options_.focusLosses.empty()) {
-        engine::ScriptedInput script;
-        for (auto [at, back] : options_.focusLosses) script.Focus(at, false).Focus(back, true);
-        world_->GetSystem<engine::InputSystem>().SetScript(std::move(script));
-    }
     return LoadFirstScene(error);
 }
 
@@ -249,16 +249,21 @@ bool Game::OpenDisplay(std::string& error) {
 }
 
 bool Game::LoadInputScript(std::string& error) {
-    if (options_.input.empty()) return true;
-    std::ifstream in(options_.input);
-    std::stringstream text;
-    text << in.rdbuf();
+    if (options_.input.empty() && options_.focusLosses.empty()) return true;
     engine::ScriptedInput script;
-    std::string why;
-    if (!in || !engine::ScriptedInput::Parse(text.str(), script, why)) {
-        error = "cannot play the --input file " + options_.input + ": " + (in ? why : std::strerror(errno));
-        return false;
+    if (!options_.input.empty()) {
+        std::ifstream in(options_.input);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why;
+        if (!in || !engine::ScriptedInput::Parse(text.str(), script, why)) {
+            error = "cannot play the --input file " + options_.input + ": " + (in ? why : std::strerror(errno));
+            return false;
+        }
     }
+    // --focus-loss joins the --input script rather than replacing it.
+    for (auto [at, back] : options_.focusLosses)
+        script.Focus(at, false).Focus(back, true);
     world_->GetSystem<engine::InputSystem>().SetScript(std::move(script));
     return true;
 }

@@ -2,6 +2,8 @@
 // back-off, the reward's hand-over on real time, and the MREC suspending the banner refresh.
 #include "AdsTestKit.h"
 
+#include "ads/EditorAdNetwork.h"
+
 using namespace adstest;
 
 namespace {
@@ -119,6 +121,29 @@ TEST_F(Network, BeforeInitialisationOnlyTheDefaultInterstitialUnitIsSet) {
     EXPECT_EQ(network->bannerAdUnitId, kBannerUnit);
     EXPECT_EQ(network->rewardedAdUnitId, kRewardedUnit);
     EXPECT_TRUE(network->MRecAdUnitId.empty());
+}
+
+TEST_F(Network, TheEditorNetworkPretendsWithoutTheSdk) {
+    world = std::make_unique<engine::World>();
+    world->scenes().CreateScene("GameplayUI");
+    auto& object = engine::GameObject::Create("AdsManager");
+    auto& editor = object.AddComponent<EditorAdNetwork>();
+    manager = &object.AddComponent<AdsManager>();
+    manager->adNetwork.Reset(&editor);
+    Run(2);
+    EXPECT_FALSE(manager->isMaxInitialized) << "it sends no initialised notice";
+    EXPECT_TRUE(editor.IsRewardedAdLoaded());
+    std::vector<std::pair<bool, double>> rewards;
+    const double askedAt = Now();
+    editor.ShowRewardedAd("test_rv", [&](bool r) { rewards.push_back({r, Now()}); });
+    Run(1);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_TRUE(rewards[0].first);
+    EXPECT_NEAR(rewards[0].second - askedAt, 0.3, 1.5 / 60);
+    const double clockBefore = manager->lastDisplayInterstitialTime;
+    manager->ShowInter(); // the test button: the pretend ad closes 0.1 s later
+    Run(0.2);
+    EXPECT_GT(manager->lastDisplayInterstitialTime, clockBefore);
 }
 
 } // namespace

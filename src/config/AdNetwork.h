@@ -1,5 +1,5 @@
 // AdNetwork: which ad network an advertising event concerns; its value name is written into the events.
-// Header only: the analytics facade names these values without linking the advertising module.
+// Header only, beside the configuration: the analytics facade names these values, the ad module acts on them.
 #pragma once
 #include <string>
 
