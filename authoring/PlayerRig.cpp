@@ -152,11 +152,11 @@ std::vector<AnimatorState> BikeStates() {
     auto rot = TrackProperty::LocalRotation;
     auto pos = TrackProperty::LocalPosition;
     return {
-        // Superman: the rider rises off the saddle and stretches the bike out under them at arm's length.
-        State("Superman", {Track("Frame", pos, {Key(0, z), Key(0.5f, {0, -0.16f, 0.1f}), Key(1.1f, {0, -0.16f, 0.1f}), Key(1.6f, z)}),
-                           Track("HandleParent", pos, {Key(0, h), Key(0.5f, h + Vector3(0, -0.16f, 0.1f)), Key(1.1f, h + Vector3(0, -0.16f, 0.1f)), Key(1.6f, h)}),
-                           Track("BodyParent", pos, {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.12f, 0.04f)), Key(1.1f, bo + Vector3(0, 0.12f, 0.04f)), Key(1.6f, bo)}),
-                           Track("BodyParent", rot, {Key(0, z), Key(0.5f, {12, 0, 0}), Key(1.1f, {12, 0, 0}), Key(1.6f, z)})}),
+        // Superman: the rider rises off the saddle and lies out over the bar, the bike dropped under them.
+        State("Superman", {Track("Frame", pos, {Key(0, z), Key(0.5f, {0, -0.25f, 0.05f}), Key(1.1f, {0, -0.25f, 0.05f}), Key(1.6f, z)}),
+                           Track("HandleParent", pos, {Key(0, h), Key(0.5f, h + Vector3(0, -0.25f, 0.05f)), Key(1.1f, h + Vector3(0, -0.25f, 0.05f)), Key(1.6f, h)}),
+                           Track("BodyParent", pos, {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.15f, 0.05f)), Key(1.1f, bo + Vector3(0, 0.15f, 0.05f)), Key(1.6f, bo)}),
+                           Track("BodyParent", rot, {Key(0, z), Key(0.5f, {28, 0, 0}), Key(1.1f, {28, 0, 0}), Key(1.6f, z)})}),
         // Bar spin: the handlebar turns a full circle under the raised hands.
         State("BarSpin", {Track("HandleParent", rot, {Key(0, z), Key(0.3f, {0, 120, 0}), Key(0.6f, {0, 240, 0}), Key(0.9f, {0, 360, 0}), Key(1.2f, {0, 360, 0})})}),
         // Table top: bike and body laid over sideways.

@@ -59,7 +59,8 @@ TEST_F(ScreenLabels, ThirtyRidersShowAFewReadableNonOverlappingTagsClearOfTheHud
     tags.push_back(&Tag("UnderCoins", 0, 0));
     tags.back()->transform().SetPosition(camera->ViewportToWorldPoint(Vector3(hud[2].center() / screen, 7.5f)));
     for (int i = 0; i < 28; ++i) {
-        Vector3 v(0.15f + 0.233f * static_cast<float>(i % 4), 0.12f + 0.075f * static_cast<float>(i / 4),
+        const int column = i % 4, row = i / 4;
+        Vector3 v(0.15f + 0.233f * static_cast<float>(column), 0.12f + 0.075f * static_cast<float>(row),
                   9.0f + 0.3f * static_cast<float>(i));
         tags.push_back(&Tag("Rider" + std::to_string(i), 0, 0));
         tags.back()->transform().SetPosition(camera->ViewportToWorldPoint(v));
