@@ -66,18 +66,7 @@ void NPC::Awake() {
     const int aliveLayer = engine::Layers::NameToLayer("Alive Npc");
     if (aliveLayer >= 0) gameObject().SetLayer(aliveLayer);
     SetUpLayerCollisions();
-    if (engine::Rigidbody* body = rb.Get()) {
-        body->useGravity = false;
-        // Riding, the body goes where Ride puts it; the ragdoll is dynamic only after a knock-down.
-        body->isKinematic = true;
-        if (auto* ball = GetComponent<engine::SphereCollider>(); ball && ball->enabled()) {
-            ballCenter = ball->center;
-            ballRadius = ball->WorldRadius();
-            ball->SetEnabled(false);
-        }
-    }
-    if (engine::Collider* cycle = cycleBody.Get(); cycle && cycle->isTrigger && aliveLayer >= 0)
-        cycle->gameObject().SetLayer(aliveLayer);
+    if (rb) rb->useGravity = false;
 
     prevPos = transform().localPosition();
     if (engine::Physics::Raycast(transform().position(), -transform().up(), engine::Physics::kInfinity, groundLayer)) {
@@ -90,6 +79,23 @@ void NPC::Awake() {
 
     if (!isBoss && !isBonus && skinCount() > 0)
         ApplySkin(static_cast<size_t>(engine::Random::Range(0, static_cast<int>(skinCount()))));
+}
+
+// At the first frame rather than at creation, so a level saved by the authoring pass keeps its
+// authored bodies; the physics step builds them after this, once.
+void NPC::Start() {
+    if (engine::Rigidbody* body = rb.Get()) {
+        // Riding, the body goes where Ride puts it; the ragdoll is dynamic only after a knock-down.
+        body->isKinematic = true;
+        if (auto* ball = GetComponent<engine::SphereCollider>(); ball && ball->enabled()) {
+            ballCenter = ball->center;
+            ballRadius = ball->WorldRadius();
+            ball->SetEnabled(false);
+        }
+    }
+    const int aliveLayer = engine::Layers::NameToLayer("Alive Npc");
+    if (engine::Collider* cycle = cycleBody.Get(); cycle && cycle->isTrigger && aliveLayer >= 0)
+        cycle->gameObject().SetLayer(aliveLayer);
 }
 
 void NPC::FixedUpdate() {

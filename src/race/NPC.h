@@ -62,6 +62,7 @@ public:
 
     void Visit(engine::FieldVisitor& v) override;
     void Awake() override;
+    void Start() override;
     void FixedUpdate() override;
     void OnCollisionStay(const engine::Collision& collision) override;
     void OnCollisionExit(const engine::Collision& collision) override;

@@ -129,8 +129,9 @@ template <class Hook> void World::ForEachBehaviour(const char* name, Hook hook) 
 
 void World::RunPendingStarts() {
     if (pendingStart_.empty()) return;
-    std::vector<Behaviour*> batch;
+    std::vector<Behaviour*>& batch = startBatch_;
     batch.swap(pendingStart_);
+    pendingStart_.clear();
     for (size_t i = 0; i < batch.size(); ++i) {
         Behaviour* b = batch[i];
         if (!b || !b->IsAlive()) continue;
@@ -141,6 +142,7 @@ void World::RunPendingStarts() {
         b->started_ = true;
         Call(*b, "Start", [&] { b->Start(); });
     }
+    batch.clear();
 }
 
 void World::LogHookError(Component& c, const char* hook, const char* what) {

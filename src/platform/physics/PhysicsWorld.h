@@ -114,6 +114,7 @@ private:
     };
     struct PointRec {
         uint64_t key;
+        uint32_t seq; // order read, so equal keys keep it
         Collider* a;
         Collider* b;
         ContactPoint point; // normal towards a
