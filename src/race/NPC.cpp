@@ -112,16 +112,18 @@ void NPC::FixedUpdate() {
 void NPC::Ride(float dt) {
     velocity += currentGravity * dt;
     const Vector3 step = velocity * dt;
-    const float length = glm::length(step);
-    if (!(length > 1e-7f)) return;
-    const Vector3 dir = step / length;
     engine::Transform& t = transform();
+    float length = glm::length(step);
+    // Without a pull yet (no ground below at creation) the ball still meets ground it is carried into.
+    Vector3 dir = -t.up();
+    if (length > 1e-7f) dir = step / length;
+    else length = 0;
     const Vector3 center = t.TransformPoint(ballCenter);
     // The probe starts a little back along the move, so ground the follower carried the ball into
     // (a rise in the track) lifts it out again, as the solver would.
     constexpr float kBack = 0.5f;
     constexpr float kContactOffset = 0.01f;
-    constexpr float kLeastFacing = 0.2f; // steeper than about 78 degrees to the move is no ground
+    constexpr float kLeastFacing = 0.2f; // steeper than about 78 degrees (to the move or the world) is no ground
     const Vector3 origin = center - dir * kBack;
     const float reach = kBack + length;
     engine::RaycastHit hit;
@@ -130,7 +132,8 @@ void NPC::Ride(float dt) {
     if (engine::Physics::Raycast(origin, dir, hit, reach + kContactOffset + ballRadius / kLeastFacing,
                                  groundLayer | rampLayer, engine::QueryTriggerInteraction::Ignore)) {
         const float facing = -glm::dot(dir, hit.normal);
-        if (facing >= kLeastFacing) {
+        // A wall-like face (a gap's far side) is no ground to press into: the rider drops past it.
+        if (facing >= kLeastFacing && glm::dot(hit.normal, engine::math::kUp) >= kLeastFacing) {
             // Where the ball along this line first touches the surface's plane.
             const float stop = hit.distance - ballRadius / facing;
             if (stop <= reach + kContactOffset) {

@@ -38,6 +38,9 @@ void Note() {
 
 } // namespace
 
+// The replacements below pair malloc with free themselves; GCC cannot see that through operator delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     Note();
     if (void* p = std::malloc(size ? size : 1)) return p;
