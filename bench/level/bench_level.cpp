@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::max(0, std::atoi(argv[i])));
     if (counts.empty()) counts = {0, 40, 100, 200};
+    engine::Log::SetStderr(false);
     if (std::find(counts.begin(), counts.end(), 0) == counts.end()) counts.insert(counts.begin(), 0);
     std::string error;
     if (!author::SetUpEngine(assets, error)) {
