@@ -124,13 +124,15 @@ void NPC::Ride(float dt) {
     constexpr float kBack = 0.5f;
     constexpr float kContactOffset = 0.01f;
     constexpr float kLeastFacing = 0.2f; // steeper than about 78 degrees (to the move or the world) is no ground
+    constexpr float kReachFacing = 0.5f; // the ray reaches ground up to 60 degrees to the move at full depth
     const Vector3 origin = center - dir * kBack;
     const float reach = kBack + length;
     engine::RaycastHit hit;
     Vector3 moved = center + step;
     bool touched = false, ramp = false;
-    if (engine::Physics::Raycast(origin, dir, hit, reach + kContactOffset + ballRadius / kLeastFacing,
-                                 groundLayer | rampLayer, engine::QueryTriggerInteraction::Ignore)) {
+    // The ground is static track: probed shape by shape, past the broadphase.
+    if (engine::Physics::RaycastStatic(origin, dir, hit, reach + kContactOffset + ballRadius / kReachFacing,
+                                       groundLayer | rampLayer)) {
         const float facing = -glm::dot(dir, hit.normal);
         // A wall-like face (a gap's far side) is no ground to press into: the rider drops past it.
         if (facing >= kLeastFacing && glm::dot(hit.normal, engine::math::kUp) >= kLeastFacing) {

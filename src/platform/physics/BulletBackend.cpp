@@ -311,6 +311,22 @@ public:
         return true;
     }
 
+    bool RaycastObjects(const std::vector<int>& ids, const Vector3& from, const Vector3& to, const QueryFilter& filter,
+                        QueryHitRaw& hit) override {
+        RayCallback cb(*this, filter, ToBt(from), ToBt(to));
+        const btTransform a(btQuaternion::getIdentity(), cb.from), b(btQuaternion::getIdentity(), cb.to);
+        for (int id : ids) {
+            const Entry* e = Find(id);
+            if (!e) continue;
+            const btCollisionObject* o = e->object.get();
+            btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                            o->getWorldTransform(), cb);
+        }
+        if (!cb.hasHit()) return false;
+        hit = cb.best;
+        return true;
+    }
+
     bool SphereCast(const Vector3& from, const Vector3& to, float radius, const QueryFilter& filter,
                     QueryHitRaw& hit) override {
         btSphereShape sphere(std::max(radius, 1e-4f));

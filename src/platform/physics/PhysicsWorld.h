@@ -57,6 +57,8 @@ public:
                  QueryTriggerInteraction triggers);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                     float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+    bool RaycastStatic(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                       int layerMask);
     int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results, int layerMask,
                       QueryTriggerInteraction triggers);
     void SyncTransforms();
@@ -187,6 +189,9 @@ private:
     std::vector<int> freeIds_;
     std::vector<MergedGroup> groups_;
     bool structureDirty_ = false;
+    std::vector<int> staticSolids_; // static, bodiless, solid objects: RaycastStatic's candidates
+    bool staticSolidsStale_ = true;
+    std::vector<int> rayCandidates_;
     bool ownersDirty_ = false;             // a body left: every collider's owner is looked up again
     std::vector<Rigidbody*> newOwners_;    // bodies registered since the last flush
 
