@@ -119,7 +119,7 @@ private:
     struct RoutineEntry;
     void RunFixedSteps();
     void RunPendingStarts();
-    template <class Hook> void ForEachBehaviour(const char* name, Hook hook);
+    template <class Hook> void ForEachBehaviour(const char* name, uint8_t pass, Hook hook);
     template <class Hook> void ForEachSystem(Hook hook);
     void RunRoutines(RoutineWait::Kind phase);
     bool ResumeRoutine(RoutineEntry& entry);

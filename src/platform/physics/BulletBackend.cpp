@@ -134,6 +134,7 @@ public:
         assert(!e.used && "physics body id reused before it was destroyed");
         e = Entry{};
         e.used = true;
+        ++live_;
         e.type = d.type;
         e.trigger = d.trigger;
         e.hasRigidbody = d.hasRigidbody;
@@ -182,11 +183,10 @@ public:
         if (e->body) world_.removeRigidBody(e->body);
         else world_.removeCollisionObject(e->object.get());
         *e = Entry{};
+        --live_;
     }
 
-    int bodyCount() const override {
-        return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.used; }));
-    }
+    int bodyCount() const override { return live_; } // asked by every probe: counted, not looked up
 
     void SetLayer(int id, int layer) override {
         Entry* e = Find(id);
@@ -541,6 +541,7 @@ private:
     btVector3 gravity_{0, -9.81f, 0};
     std::array<uint32_t, 32> layerMasks_{};
     std::vector<Entry> entries_;
+    int live_ = 0;
     long long filterRefreshes_ = 0;
 };
 

@@ -41,6 +41,11 @@ bool PhysicsWorld::PassesFilter(const Collider& c, int layerMask, QueryTriggerIn
 // unlimited probe stays precise.
 bool PhysicsWorld::Reach(const Vector3& origin, float maxDistance, float& reach) const {
     if (!(maxDistance > 0)) return false;
+    // A short probe is precise as it is: only long ones are cut to the world's box.
+    if (maxDistance <= kPreciseReach) {
+        reach = maxDistance;
+        return backend_->bodyCount() > 0;
+    }
     Vector3 lo, hi;
     if (!backend_->WorldBounds(lo, hi)) return false;
     float far = 0;
@@ -134,15 +139,14 @@ bool PhysicsWorld::RaycastStatic(const Vector3& origin, const Vector3& direction
             const PhysObject& o = objects_[id];
             const bool solid = (o.kind == ObjectKind::Static && !o.colliders.empty() && !o.colliders[0]->isTrigger) ||
                                o.kind == ObjectKind::Merged;
-            if (solid && !o.colliders.empty()) staticSolids_.push_back(static_cast<int>(id));
+            if (solid && !o.colliders.empty())
+                staticSolids_.emplace_back(static_cast<int>(id), o.colliders[0]->gameObject().layer() & 31);
         }
     }
     std::vector<int>& candidates = rayCandidates_;
     candidates.clear();
-    for (int id : staticSolids_) {
-        const uint32_t layer = static_cast<uint32_t>(objects_[static_cast<size_t>(id)].colliders[0]->gameObject().layer()) & 31u;
-        if ((static_cast<uint32_t>(layerMask) >> layer) & 1u) candidates.push_back(id);
-    }
+    for (const auto& [id, layer] : staticSolids_)
+        if ((static_cast<uint32_t>(layerMask) >> static_cast<uint32_t>(layer)) & 1u) candidates.push_back(id);
     if (candidates.empty()) return false;
     ProbeFilter filter(*this, layerMask, QueryTriggerInteraction::Ignore, origin, 0);
     QueryHitRaw raw;

@@ -503,6 +503,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         }
         rt.snap.layer = s.layer;
         if (rt.objectId >= 0 && rt.role != detail::ColliderRole::Child) backend_->SetLayer(rt.objectId, s.layer);
+        staticSolidsStale_ = true;
     }
     uint64_t v = c.transform().version();
     if (v == rt.version) return;

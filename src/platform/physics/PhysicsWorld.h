@@ -175,6 +175,7 @@ private:
     Collider* ColliderOf(int objectId, int sub) const;
     bool PassesFilter(const Collider& c, int layerMask, QueryTriggerInteraction triggers) const;
     bool Reach(const Vector3& origin, float maxDistance, float& reach) const;
+    static constexpr float kPreciseReach = 100;
     bool Cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
               int layerMask, QueryTriggerInteraction triggers);
     void PrepareQuery();
@@ -189,7 +190,7 @@ private:
     std::vector<int> freeIds_;
     std::vector<MergedGroup> groups_;
     bool structureDirty_ = false;
-    std::vector<int> staticSolids_; // static, bodiless, solid objects: RaycastStatic's candidates
+    std::vector<std::pair<int, int>> staticSolids_; // static, bodiless, solid objects and their layers: RaycastStatic's candidates
     bool staticSolidsStale_ = true;
     std::vector<int> rayCandidates_;
     bool ownersDirty_ = false;             // a body left: every collider's owner is looked up again
