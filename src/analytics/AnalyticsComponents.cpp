@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsSender.h"
 #include "analytics/FacebookObject.h"
 #include "analytics/GAManager.h"
+#include "analytics/RevenueEventsManager.h"
 #include "platform/serial/ComponentRegistry.h"
 
 void RegisterAnalyticsComponents(engine::ComponentRegistry& registry) {
@@ -14,4 +15,5 @@ void RegisterAnalyticsComponents(engine::ComponentRegistry& registry) {
     registry.Register<AnalyticsSender>();
     registry.Register<AmplitudeManager>();
     registry.Register<FacebookObject>();
+    registry.Register<RevenueEventsManager>();
 }

@@ -3,6 +3,7 @@
 
 #include "analytics/ByteBrewAnalyticsManager.h"
 #include "analytics/GAManager.h"
+#include "analytics/RevenueEventsManager.h"
 #include "config/RemoteConfig.h"
 #include "flow/GlobalPrefs.h"
 #include "flow/LevelAnalytics.h"
@@ -30,7 +31,7 @@ void AnalyticsManager::Awake() {
     engine::Scenes().DontDestroyOnLoad(gameObject());
     BB::Initialize();
     GAManager::Initialize();
-    // The revenue reporting joins here with the advertising network.
+    RevenueEventsManager::Initialize();
     ++g_liveManagers;
     LevelAnalytics::Install(&g_levelAnalytics);
 }

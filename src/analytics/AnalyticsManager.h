@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "analytics/AdNetwork.h"
+#include "config/AdNetwork.h"
 #include "platform/core/Component.h"
 
 class AnalyticsManager : public engine::Behaviour {

@@ -83,6 +83,8 @@ std::string UsageText() {
            "  --input FILE        play timed touches and keys from FILE, one per line:\n"
            "                      \"<s> down <x> <y>\", \"<s> drag <x> <y>\", \"<s> up\", \"<s> key escape\"\n"
            "  --keep-logs         keep engine logging on even when the game switches it off\n"
+           "  --focus-loss AT,BACK  the window loses focus at AT seconds of the run and gets it back at\n"
+           "                      BACK (a player leaving the app and returning); may be given again\n"
            "  --verbose           also log routine events (debug lines)\n"
            "  --help              show this text\n"
            "\n"
@@ -135,6 +137,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--report") {
             if (!value(o.report)) return std::nullopt;
+        } else if (a == "--focus-loss") {
+            if (!value(v)) return std::nullopt;
+            const size_t comma = v.find(',');
+            double at = 0, back = 0;
+            if (comma == std::string::npos || !ParseDouble(v.substr(0, comma), at) ||
+                !ParseDouble(v.substr(comma + 1), back) || back <= at)
+                return error = "--focus-loss needs AT,BACK in seconds with BACK after AT, not '" + v + "'", std::nullopt;
+            o.focusLosses.emplace_back(at, back);
         } else if (a == "--audio-wav") {
             if (!value(o.audioWav)) return std::nullopt;
         } else if (a == "--input") {

@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace spokes {
@@ -24,6 +25,8 @@ struct Options {
     bool keepLogs = false;
     bool verbose = false; // routine events as debug lines
     bool help = false;
+    // --focus-loss AT,BACK: the window loses focus at AT and regains it at BACK (seconds of the run).
+    std::vector<std::pair<double, double>> focusLosses;
 };
 
 // Parses argv; on a mistake returns nullopt with a message in error.

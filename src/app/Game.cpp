@@ -25,6 +25,7 @@
 #include "platform/render/Input.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScriptedInput.h"
+#include "platform/ui/AdOverlay.h"
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -119,6 +120,11 @@ engine::ReachabilityMode ParseReachability(const std::string& s) {
     return engine::ReachabilityMode::Auto;
 }
 
+// Megabytes, or -1 (the kernel's figure) when absent, negative or beyond any device.
+int MemorySetting(const std::string& key) {
+    return static_cast<int>(engine::Settings::GetNumber(key, -1, -1, 16 * 1024 * 1024));
+}
+
 } // namespace
 
 bool LoadLayerNames(const std::string& assetsDir) {
@@ -181,6 +187,9 @@ bool Game::Setup(std::string& error) {
     if (!engine::Settings::Load(assets + "/settings.json", options_.settings, error)) return false;
     engine::Application::SetReachabilityMode(
         ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
+    // Device memory as another phone would report it (tests); -1 reads the kernel's figure.
+    engine::Application::OverrideMemoryMB(MemorySetting("device.total_memory_mb"),
+                                          MemorySetting("device.available_memory_mb"));
     engine::Application::SetHeadless(options_.headless);
 
     LoadLayerNames(assets);
@@ -240,16 +249,21 @@ bool Game::OpenDisplay(std::string& error) {
 }
 
 bool Game::LoadInputScript(std::string& error) {
-    if (options_.input.empty()) return true;
-    std::ifstream in(options_.input);
-    std::stringstream text;
-    text << in.rdbuf();
+    if (options_.input.empty() && options_.focusLosses.empty()) return true;
     engine::ScriptedInput script;
-    std::string why;
-    if (!in || !engine::ScriptedInput::Parse(text.str(), script, why)) {
-        error = "cannot play the --input file " + options_.input + ": " + (in ? why : std::strerror(errno));
-        return false;
+    if (!options_.input.empty()) {
+        std::ifstream in(options_.input);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why;
+        if (!in || !engine::ScriptedInput::Parse(text.str(), script, why)) {
+            error = "cannot play the --input file " + options_.input + ": " + (in ? why : std::strerror(errno));
+            return false;
+        }
     }
+    // --focus-loss joins the --input script rather than replacing it.
+    for (auto [at, back] : options_.focusLosses)
+        script.Focus(at, false).Focus(back, true);
     world_->GetSystem<engine::InputSystem>().SetScript(std::move(script));
     return true;
 }
@@ -304,6 +318,7 @@ void Game::QuitOnEscape() {
 }
 
 void Game::StartAutoplay() {
+    engine::AdOverlay::Instance().SetAutoplay(true); // ads are closed as a player closes them
     // One bot for the whole run, as one player: it rides every level that loads and answers every prompt
     // (a bot per level scene would also wake up inside the boss prompt's preview).
     RidingBot::Attach(options_.seed);
@@ -392,7 +407,7 @@ bool Game::ShouldStop() {
 
 void Game::RunHeadless() {
     // Virtual clock: every frame is exactly 1/60 s, as fast as the machine goes.
-    const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(options_.seconds * 60.0 + 0.5) : UINT64_MAX;
+    const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(std::llround(options_.seconds * 60.0)) : UINT64_MAX;
     while (!ShouldStop() && frames_ < limit)
         Frame(kHeadlessFrame);
     if (frames_ >= limit) exitReason_ = "seconds";

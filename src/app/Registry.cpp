@@ -1,4 +1,5 @@
 // Registry: the one list of component types known to scene files.
+#include "ads/AdsComponents.h"
 #include "analytics/AnalyticsComponents.h"
 #include "app/Game.h"
 #include "audio/SoundComponents.h"
@@ -41,6 +42,7 @@ void RegisterAllComponents() {
     RegisterRaceComponents(r);
     RegisterBotComponents(r);
     RegisterAnalyticsComponents(r);
+    RegisterAdsComponents(r);
 }
 
 } // namespace spokes

@@ -158,7 +158,12 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
         return ss.str();
     };
     EXPECT_EQ(query("prefs.sqlite", "select value from prefs where key = 'LevelNumber'"), "2\n");
-    std::string events = query("analytics.sqlite", "select service || ' ' || name from events where type != 'progression'");
+    // Advertising rows (loads, impressions and their revenue) depend on the simulated fill and are the ads
+    // tests' business.
+    std::string events = query("analytics.sqlite",
+                               "select service || ' ' || name from events where type != 'progression' and name not like "
+                               "'ads_%' and name not like 'ui_%' and name not like '%impression%' and service != "
+                               "'attribution'");
     std::string expected;
     for (int n : {1, 2}) {
         std::string N = std::to_string(n);
@@ -167,6 +172,7 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
         expected += "game_analytics level_finish_point:level_" + N + "\nevent_analytics level_finish_point\n";
         expected += "game_analytics level_completed:level_" + N + "\nevent_analytics level_completed\n";
     }
+    expected += "game_analytics session_end\nevent_analytics session_end\n"; // the app quitting
     EXPECT_EQ(events, expected);
     fs::remove_all(dir);
 }
@@ -318,9 +324,10 @@ TEST(Binary, ALevelCompletedAtTheHighestLevelNumberKeepsIt) {
     EXPECT_EQ(rows(dir / "prefs.sqlite", "select kind || '|' || value from prefs where key = 'LevelNumber'"),
               std::vector<std::string>{"int|2147483647"});
     EXPECT_EQ(rows(dir / "analytics.sqlite", "select name from events where service = 'game_analytics' and "
-                                             "type = 'design' order by seq"),
+                                             "type = 'design' and name not like 'ads_%' order by seq"),
               (std::vector<std::string>{"level_load:level_2147483647", "level_started:level_2147483647",
-                                        "level_finish_point:level_2147483647", "level_completed:level_2147483647"}));
+                                        "level_finish_point:level_2147483647", "level_completed:level_2147483647",
+                                        "session_end"}));
     fs::remove_all(dir);
 }
 

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -34,6 +35,7 @@ struct Listener {
     int id;
     std::function<void(bool)> pause;
     std::function<void()> quit;
+    std::function<void()> lowMemory;
 };
 
 struct AppState {
@@ -43,6 +45,7 @@ struct AppState {
     std::atomic<int> sleepTimeout{Application::kSleepNever};
     std::atomic<ReachabilityMode> reachMode{ReachabilityMode::Auto};
     std::atomic<bool> paused{false}, quitRequested{false}, headless{false};
+    std::atomic<int> totalOverride{-1}, availableOverride{-1};
 
     std::mutex mutex; // guards everything below
     std::function<bool(const std::string&)> urlHandler;
@@ -51,6 +54,8 @@ struct AppState {
     std::string quitReason;
     std::string dataDir = ".";
     std::string assetsDir = "assets";
+    std::string memInfoPath = "/proc/meminfo";
+    unsigned pauseCauses = 0; // bits of PauseCause
 };
 
 AppState& State() {
@@ -58,17 +63,25 @@ AppState& State() {
     return state;
 }
 
-// A /proc/meminfo field ("MemTotal", ...) in MB; 0 when absent.
-int MemInfoMB(std::string_view field) {
-    std::ifstream in("/proc/meminfo");
+std::string MemInfoPath() {
+    std::lock_guard lock(State().mutex);
+    return State().memInfoPath;
+}
+
+// A meminfo field ("MemTotal", ...) in whole MB (kB / 1024, rounded down); false when absent.
+bool MemInfoMB(std::string_view field, int& mb) {
+    std::ifstream in(MemInfoPath());
     std::string name;
     long long kb = 0;
     while (in >> name >> kb) {
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        if (name.size() == field.size() + 1 && name.starts_with(field) && name.back() == ':')
-            return static_cast<int>(kb / 1024);
+        if (name.size() == field.size() + 1 && name.starts_with(field) && name.back() == ':') {
+            if (kb < 0) return false;
+            mb = static_cast<int>(std::min<long long>(kb / 1024, std::numeric_limits<int>::max()));
+            return true;
+        }
     }
-    return 0;
+    return false;
 }
 
 bool HasDefaultRouteV4() {
@@ -195,8 +208,34 @@ int Application::ScreenHeight() { return State().height; }
 void Application::SetSleepTimeout(int seconds) { State().sleepTimeout = seconds; }
 int Application::SleepTimeout() { return State().sleepTimeout; }
 
-int Application::SystemMemoryMB() { return MemInfoMB("MemTotal"); }
-int Application::AvailableMemoryMB() { return MemInfoMB("MemAvailable"); }
+int Application::SystemMemoryMB() {
+    if (const int pinned = State().totalOverride; pinned >= 0) return pinned;
+    int mb = 0;
+    return MemInfoMB("MemTotal", mb) ? mb : 0;
+}
+
+int Application::AvailableMemoryMB() {
+    int mb = 0;
+    return ReadAvailableMemoryMB(mb) ? mb : 0;
+}
+
+bool Application::ReadAvailableMemoryMB(int& megabytes) {
+    if (const int pinned = State().availableOverride; pinned >= 0) {
+        megabytes = pinned;
+        return true;
+    }
+    return MemInfoMB("MemAvailable", megabytes);
+}
+
+void Application::OverrideMemoryMB(int totalMB, int availableMB) {
+    State().totalOverride = totalMB < 0 ? -1 : totalMB;
+    State().availableOverride = availableMB < 0 ? -1 : availableMB;
+}
+
+void Application::SetMemInfoPath(const std::string& path) {
+    std::lock_guard lock(State().mutex);
+    State().memInfoPath = path.empty() ? "/proc/meminfo" : path;
+}
 
 void Application::SetReachabilityMode(ReachabilityMode mode) { State().reachMode = mode; }
 ReachabilityMode Application::GetReachabilityMode() { return State().reachMode; }
@@ -234,8 +273,9 @@ void Application::SetOpenURLHandler(std::function<bool(const std::string&)> hand
     State().urlHandler = std::move(handler);
 }
 
-int Application::OnPause(std::function<void(bool paused)> fn) { return AddListener({0, std::move(fn), {}}); }
-int Application::OnQuit(std::function<void()> fn) { return AddListener({0, {}, std::move(fn)}); }
+int Application::OnPause(std::function<void(bool paused)> fn) { return AddListener({0, std::move(fn), {}, {}}); }
+int Application::OnQuit(std::function<void()> fn) { return AddListener({0, {}, std::move(fn), {}}); }
+int Application::OnLowMemory(std::function<void()> fn) { return AddListener({0, {}, {}, std::move(fn)}); }
 
 void Application::RemoveListener(int id) {
     AppState& s = State();
@@ -243,8 +283,25 @@ void Application::RemoveListener(int id) {
     std::erase_if(s.listeners, [id](const Listener& l) { return l.id == id; });
 }
 
+void Application::SetPaused(PauseCause cause, bool on) {
+    const unsigned bit = 1u << static_cast<unsigned>(cause);
+    bool was = false, now = false;
+    {
+        std::lock_guard lock(State().mutex);
+        unsigned& causes = State().pauseCauses;
+        was = causes != 0;
+        causes = on ? (causes | bit) : (causes & ~bit);
+        now = causes != 0;
+    }
+    if (was != now) NotifyPause(now);
+}
+
 // Listeners run from a copy, so one may add or remove listeners; a removed one is skipped.
 void Application::NotifyPause(bool paused) {
+    if (!paused) {
+        std::lock_guard lock(State().mutex);
+        State().pauseCauses = 0;
+    }
     State().paused = paused;
     for (const Listener& l : ListenersSnapshot()) {
         if (l.pause && StillListening(l.id)) l.pause(paused);
@@ -254,6 +311,13 @@ void Application::NotifyPause(bool paused) {
 void Application::NotifyQuit() {
     for (const Listener& l : ListenersSnapshot()) {
         if (l.quit && StillListening(l.id)) l.quit();
+    }
+}
+
+void Application::NotifyLowMemory() {
+    Log::Warning(kTag, "the system is low on memory");
+    for (const Listener& l : ListenersSnapshot()) {
+        if (l.lowMemory && StillListening(l.id)) l.lowMemory();
     }
 }
 

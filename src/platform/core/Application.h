@@ -22,9 +22,16 @@ public:
     static void SetSleepTimeout(int seconds);
     static int SleepTimeout();
 
-    // From the kernel's memory information; 0 when unknown.
+    // From the kernel's memory information (/proc/meminfo); 0 when unknown. An override
+    // (settings "device.*_memory_mb", tests) stands in for the kernel's figure.
     static int SystemMemoryMB();
     static int AvailableMemoryMB();
+    // False when the available figure can't be read (no override, no readable MemAvailable).
+    static bool ReadAvailableMemoryMB(int& megabytes);
+    // < 0 puts the kernel's figure back.
+    static void OverrideMemoryMB(int totalMB, int availableMB);
+    // Where the kernel's memory information is read; tests point it elsewhere ("" = the default).
+    static void SetMemInfoPath(const std::string& path);
 
     static void SetReachabilityMode(ReachabilityMode mode);
     static ReachabilityMode GetReachabilityMode();
@@ -36,12 +43,19 @@ public:
     // Tests and headless runs see the address here instead of a browser.
     static void SetOpenURLHandler(std::function<bool(const std::string&)> handler);
 
-    // Pause (focus lost / backgrounded) and quit notices.
+    // Pause (focus lost / backgrounded / covered by a full-screen ad), quit and low-memory notices.
     static int OnPause(std::function<void(bool paused)> fn);
     static int OnQuit(std::function<void()> fn);
+    static int OnLowMemory(std::function<void()> fn);
     static void RemoveListener(int id);
+    // Why the app is out of the foreground. The app is paused while any cause holds; the
+    // notice fires when the whole state changes, so a focus regained under an ad resumes nothing.
+    enum class PauseCause { FocusLost, Covered };
+    static void SetPaused(PauseCause cause, bool on);
+    // The notice itself; a resume clears every cause.
     static void NotifyPause(bool paused);
     static void NotifyQuit();
+    static void NotifyLowMemory();
     static bool IsPaused();
 
     static void Quit(const std::string& reason = "quit");

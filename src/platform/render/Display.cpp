@@ -19,7 +19,16 @@ public:
     DisplayKind kind() const override { return DisplayKind::Null; }
     int drawableWidth() const override { return w_; }
     int drawableHeight() const override { return h_; }
-    bool PumpEvents() override { return false; }
+    bool PumpEvents() override {
+        for (bool focused : focus_) {
+            if (focused == focused_) continue;
+            focused_ = focused;
+            Application::SetPaused(Application::PauseCause::FocusLost, !focused);
+        }
+        focus_.clear();
+        return false;
+    }
+    void QueueFocus(bool focused) override { focus_.push_back(focused); }
     void Swap() override {}
     void SetFullscreen(bool) override {}
     bool fullscreen() const override { return false; }
@@ -28,6 +37,8 @@ public:
 
 private:
     int w_, h_;
+    std::vector<bool> focus_;
+    bool focused_ = true;
 };
 
 std::unique_ptr<DisplayDevice>& Device() {
@@ -98,6 +109,11 @@ void Display::Present() {
     ++Presented();
 }
 uint64_t Display::framesPresented() { return Presented(); }
+
+void Display::QueueFocus(bool focused) {
+    if (Device()) Device()->QueueFocus(focused);
+    else Application::SetPaused(Application::PauseCause::FocusLost, !focused); // nothing to pump: at once
+}
 
 void Display::SetFullscreen(bool on) {
     if (Device()) Device()->SetFullscreen(on);

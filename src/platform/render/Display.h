@@ -37,6 +37,8 @@ public:
     virtual bool fullscreen() const = 0;
     virtual void SetVSync(bool on) = 0;
     virtual RenderBackend* backend() = 0;
+    // A focus change as the window system would send it; it arrives with the next PumpEvents.
+    virtual void QueueFocus(bool focused) = 0;
 };
 
 class Display {
@@ -54,8 +56,9 @@ public:
     static int width();
     static int height();
 
-    // Window events into Input; focus loss and gain become Application::NotifyPause(true/false);
-    // F11 toggles full screen, F12 saves a screenshot into the data directory.
+    // Window events into Input; focus loss and gain become the application's pause and resume
+    // notices (a low-memory event its low-memory notice); F11 toggles full screen, F12 saves a
+    // screenshot into the data directory.
     // Returns true when the user asked to quit (window closed).
     static bool PumpEvents();
     // Shows the frame the render system just drew (it calls this at the end of OnRender).
@@ -63,6 +66,8 @@ public:
     static void Present();
     // Frames shown since the display opened.
     static uint64_t framesPresented();
+    // Scripted focus loss and regain (headless runs, tests): the same path as the window's own events.
+    static void QueueFocus(bool focused);
 
     static void SetFullscreen(bool on);
     static bool fullscreen();

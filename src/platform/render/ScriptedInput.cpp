@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/World.h"
+#include "platform/render/Display.h"
 
 namespace engine {
 
@@ -33,6 +34,9 @@ ScriptedInput& ScriptedInput::Down(double t, Vector2 p, int f) { return Add({Ste
 ScriptedInput& ScriptedInput::DragTo(double t, Vector2 p, int f) { return Add({Step::Kind::Drag, t, p, f}); }
 ScriptedInput& ScriptedInput::Up(double t, int f) { return Add({Step::Kind::Up, t, {0, 0}, f}); }
 ScriptedInput& ScriptedInput::KeyPress(double t, Key k) { return Add({Step::Kind::Key, t, {0, 0}, 0, k}); }
+ScriptedInput& ScriptedInput::Focus(double t, bool focused) {
+    return Add({Step::Kind::Focus, t, {0, 0}, 0, Key::None, focused});
+}
 
 bool ScriptedInput::Parse(const std::string& text, ScriptedInput& out, std::string& error) {
     std::istringstream lines(text);
@@ -75,8 +79,16 @@ bool ScriptedInput::Parse(const std::string& text, ScriptedInput& out, std::stri
                 return false;
             }
             out.KeyPress(t, it->second);
+        } else if (verb == "focus") {
+            std::string what;
+            in >> what;
+            if (what != "lost" && what != "gained") {
+                error = "line " + std::to_string(number) + ": focus needs 'lost' or 'gained'";
+                return false;
+            }
+            out.Focus(t, what == "gained");
         } else {
-            error = "line " + std::to_string(number) + ": unknown action '" + verb + "' (down, drag, up, key)";
+            error = "line " + std::to_string(number) + ": unknown action '" + verb + "' (down, drag, up, key, focus)";
             return false;
         }
         if (finger < 0 || finger > 9) {
@@ -107,7 +119,8 @@ void ScriptedInput::AdvanceDrags(double until) {
 void ScriptedInput::StartFollowingDrag(size_t index) {
     const Step& s = steps_[index];
     for (size_t j = index + 1; j < steps_.size(); ++j) {
-        if (steps_[j].finger != s.finger || steps_[j].kind == Step::Kind::Key) continue;
+        if (steps_[j].finger != s.finger || steps_[j].kind == Step::Kind::Key || steps_[j].kind == Step::Kind::Focus)
+            continue;
         if (steps_[j].kind == Step::Kind::Drag) drags_.push_back({s.finger, s.time, steps_[j].time, LastOf(s.finger), steps_[j].position});
         return;
     }
@@ -141,6 +154,9 @@ void ScriptedInput::Feed(double now) {
         case Step::Kind::Key:
             Input::QueueKey(s.key, true);
             Input::QueueKey(s.key, false);
+            break;
+        case Step::Kind::Focus:
+            Display::QueueFocus(s.focused);
             break;
         }
     }

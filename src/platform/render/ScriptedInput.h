@@ -21,9 +21,12 @@ public:
         return Down(time, position, finger).Up(time + 0.05, finger);
     }
     ScriptedInput& KeyPress(double time, Key key);
+    // The window loses or regains focus, through the display's event path (pause and resume notices).
+    ScriptedInput& Focus(double time, bool focused);
 
     // Lines of "<time> down <x> <y> [finger]", "<time> drag <x> <y> [finger]", "<time> up [finger]",
-    // "<time> key <name>" ('#' starts a comment). False with the line number and reason.
+    // "<time> key <name>", "<time> focus lost|gained" ('#' starts a comment). False with the line
+    // number and reason.
     static bool Parse(const std::string& text, ScriptedInput& out, std::string& error);
 
     // Queues every event due by now (and the drag positions in between).
@@ -32,11 +35,12 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Down, Drag, Up, Key } kind;
+        enum class Kind { Down, Drag, Up, Key, Focus } kind;
         double time;
         Vector2 position;
         int finger;
         Key key = Key::None;
+        bool focused = true;
     };
     struct LiveDrag {
         int finger;

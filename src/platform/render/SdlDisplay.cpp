@@ -165,6 +165,7 @@ public:
             case SDL_WINDOWEVENT: OnWindow(e.window); break;
             case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
             case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+            case SDL_APP_LOWMEMORY: Application::NotifyLowMemory(); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -192,6 +193,15 @@ public:
             }
         }
         return quit;
+    }
+
+    // Pushed into SDL's own queue, so a scripted change takes the window event's path.
+    void QueueFocus(bool focused) override {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_);
+        e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        if (SDL_PushEvent(&e) != 1) Log::Warning("render", std::string("focus event not queued: ") + SDL_GetError());
     }
 
 private:
@@ -222,7 +232,7 @@ private:
     void SetPaused(bool paused) {
         if (paused == paused_) return;
         paused_ = paused;
-        Application::NotifyPause(paused);
+        Application::SetPaused(Application::PauseCause::FocusLost, paused);
     }
 
     void UpdateSize() {

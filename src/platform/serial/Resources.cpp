@@ -34,6 +34,10 @@ std::shared_ptr<DataAsset> Resources::Find(const std::string& name) {
 void Resources::Store(const std::string& name, std::shared_ptr<DataAsset> asset) { Cache()[name] = std::move(asset); }
 void Resources::UnloadAll() { Cache().clear(); }
 
+size_t Resources::UnloadUnusedAssets() {
+    return std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
 bool Resources::Read(const std::string& name, DataAsset& asset) {
     if (!SafeName(name)) {
         Log::Error("resources", "bad data asset name '" + name + "': 1 to 100 letters, digits, '_' or '-'");

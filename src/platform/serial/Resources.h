@@ -28,6 +28,8 @@ public:
         return asset;
     }
     static void UnloadAll();
+    // Drops the assets nobody holds any more (a low-memory warning); returns how many went.
+    static size_t UnloadUnusedAssets();
     static std::string PathFor(const std::string& name);
     // A data asset's text held in memory, read as a file would be (label names it in errors).
     static bool ReadText(std::string_view text, const std::string& label, DataAsset& asset, std::string& error);

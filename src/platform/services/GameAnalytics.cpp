@@ -2,6 +2,7 @@
 #include "platform/services/GameAnalytics.h"
 
 #include "platform/core/Log.h"
+#include "platform/services/AdMediation.h"
 #include "platform/services/EventStore.h"
 
 namespace engine {
@@ -9,6 +10,18 @@ namespace engine {
 namespace {
 bool g_initialized = false;
 bool g_impressions = false;
+std::vector<std::pair<AdNotice<std::string, AdInfo>*, int>> g_impressionHandlers;
+
+void RecordImpression(const AdInfo& info) {
+    nlohmann::ordered_json p;
+    p["ad_unit"] = info.adUnitIdentifier;
+    p["ad_format"] = info.adFormat;
+    p["ad_source"] = info.networkName;
+    p["placement"] = info.placement;
+    p["revenue"] = info.revenue;
+    p["currency"] = "USD";
+    EventStore::Record(GameAnalytics::kService, "impression", "impression:" + info.adFormat, std::move(p));
+}
 } // namespace
 
 const char* ToString(ProgressionStatus s) {
@@ -86,7 +99,19 @@ void GameAnalytics::NewAdEvent(AdAction action, AdType type, const std::string& 
                        std::move(params));
 }
 
-void GameAnalytics::SubscribeToImpressions() { g_impressions = true; }
+// Once per process: a second call replaces the first subscription.
+void GameAnalytics::SubscribeToImpressions() {
+    for (auto& [notice, id] : g_impressionHandlers)
+        notice->Remove(id);
+    g_impressionHandlers.clear();
+    auto& m = AdMediation::Instance();
+    for (auto* notice : {&m.Interstitial.OnAdRevenuePaid, &m.Rewarded.OnAdRevenuePaid, &m.Banner.OnAdRevenuePaid,
+                         &m.MRec.OnAdRevenuePaid})
+        g_impressionHandlers.emplace_back(notice, notice->Add([](const std::string&, const AdInfo& info) {
+            RecordImpression(info);
+        }));
+    g_impressions = true;
+}
 bool GameAnalytics::SubscribedToImpressions() { return g_impressions; }
 
 } // namespace engine

@@ -243,6 +243,14 @@ void UiSystem::PointerCancel(int id) {
     if (e.dragging) Execute<DragHandler>(e.pointerDrag.Get(), [&](DragHandler& h) { h.OnEndDrag(e); });
 }
 
+void UiSystem::CancelAllPointers() {
+    std::vector<int> ids;
+    for (auto& [id, data] : pointers_)
+        ids.push_back(id);
+    for (int id : ids)
+        PointerCancel(id);
+}
+
 InputField* UiSystem::focused() const { return focused_.Get(); }
 
 void UiSystem::SetFocus(InputField* field) {

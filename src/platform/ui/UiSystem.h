@@ -41,6 +41,8 @@ public:
     void PointerMove(int pointerId, Vector2 screen);
     void PointerUp(int pointerId, Vector2 screen);
     void PointerCancel(int pointerId);
+    // Lets go of every finger now down (something took the screen over): ups and drag ends, no clicks.
+    void CancelAllPointers();
     bool IsPointerOverUi(Vector2 screen) const { return Raycast(screen) != nullptr; }
 
     // Screen pixels a finger must travel before a drag starts (controls may opt out).

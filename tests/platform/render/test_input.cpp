@@ -156,7 +156,9 @@ TEST(ScriptedInputParse, ReadsTheTextFormAndNamesTheBadLine) {
     const Case cases[] = {
         {"# a tap and a drag\n0.5 down 270 480\n1.0 drag 300 480\n1.5 up\n2 key escape\n", true, ""},
         {"0.5 down 270\n", false, "line 1: down needs x and y"},
-        {"0.5 down 1 2\n1 fly 3 4\n", false, "line 2: unknown action 'fly' (down, drag, up, key)"},
+        {"0.5 down 1 2\n1 fly 3 4\n", false, "line 2: unknown action 'fly' (down, drag, up, key, focus)"},
+        {"1 focus lost\n2 focus gained\n", true, ""},
+        {"1 focus away\n", false, "line 1: focus needs 'lost' or 'gained'"},
         {"-1 up\n", false, "line 1: expected a time >= 0 and an action"},
         {"1 key hyper\n", false, "line 1: unknown key 'hyper'"},
         {"1 down 1 2 12\n", false, "line 1: finger must be 0..9"},
