@@ -121,9 +121,10 @@ TEST_P(SteadyFrames, HundredFramesOfALevelAllocateNothing) {
     fs::remove_all(dir);
 }
 
-// From frame 60 the level stands ready with no touch; from frame 400 the bot is riding it.
+// From frame 1500 the level stands ready with no touch (the ad network has started by then); from frame 400
+// the bot is riding it.
 INSTANTIATE_TEST_SUITE_P(Level1, SteadyFrames,
-                         ::testing::Values(Window{"Standing", false, 60}, Window{"Riding", true, 400}),
+                         ::testing::Values(Window{"Standing", false, 1500}, Window{"Riding", true, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
