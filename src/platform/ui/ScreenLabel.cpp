@@ -32,11 +32,13 @@ bool Overlaps(const Rect& a, const Rect& b, float gap) {
 }
 
 // The camera whose picture ends up on top of the screen.
-Camera* DrawingCamera() {
+Camera* DrawingCamera(std::vector<Camera*>& scratch) {
     auto* rs = World::Current().FindSystem<RenderSystem>();
     if (!rs) return nullptr;
+    scratch.clear();
+    rs->ActiveCameras(scratch);
     Camera* top = nullptr;
-    for (Camera* c : rs->ActiveCameras())
+    for (Camera* c : scratch)
         if (!c->targetTexture()) top = c;
     return top;
 }
@@ -103,10 +105,10 @@ void ScreenLabelSystem::Remove(ScreenLabel* l) {
 
 void ScreenLabelSystem::InterfaceRects(int width, int height, std::vector<Rect>& out, bool& covered) {
     covered = false;
-    std::vector<Graphic*> graphics;
-    World::Current().FindObjectsOfType(graphics);
+    graphics_.clear();
+    World::Current().FindObjectsOfType(graphics_);
     const float screenArea = static_cast<float>(width) * static_cast<float>(height);
-    for (Graphic* g : graphics) {
+    for (Graphic* g : graphics_) {
         if (!g->isActiveAndEnabled() || g->effectiveColor().a < kVisibleAlpha) continue;
         Canvas* canvas = CanvasOf(g->transform());
         if (!canvas || !canvas->isActiveAndEnabled()) continue;
@@ -119,13 +121,14 @@ void ScreenLabelSystem::InterfaceRects(int width, int height, std::vector<Rect>&
 
 void ScreenLabelSystem::OnAfterLateUpdate() {
     if (labels_.empty()) return;
-    Camera* cam = DrawingCamera();
+    Camera* cam = DrawingCamera(cameras_);
     // The screen the interface is laid out for; without one, the reference phone.
     int w = Application::ScreenWidth(), h = Application::ScreenHeight();
     if ((w <= 0 || h <= 0) && Display::IsOpen()) w = Display::width(), h = Display::height();
     if (w <= 0 || h <= 0) w = 1080, h = 1920;
     const float px = static_cast<float>(h) / kReferenceHeight;
-    std::vector<Rect> keepOut;
+    std::vector<Rect>& keepOut = keepOut_;
+    keepOut.clear();
     bool covered = false;
     if (cam) InterfaceRects(w, h, keepOut, covered);
     for (ScreenLabel* l : labels_)
@@ -139,12 +142,8 @@ void ScreenLabelSystem::OnAfterLateUpdate() {
     const float pixelsPerUnit =
         static_cast<float>(h) * 0.5f / std::tan(std::clamp(cam->fieldOfView, 0.01f, 179.0f) * 0.5f * math::kDeg2Rad);
 
-    struct Candidate {
-        ScreenLabel* label;
-        float distance, depth;
-        Vector2 at;
-    };
-    std::vector<Candidate> near;
+    std::vector<Candidate>& near = near_;
+    near.clear();
     for (ScreenLabel* l : labels_) {
         TextMesh* t = l->text();
         if (!t || t->text.empty() || !l->gameObject().activeInHierarchy()) continue;
@@ -152,20 +151,24 @@ void ScreenLabelSystem::OnAfterLateUpdate() {
         const Vector3 v = cam->WorldToViewportPoint(p);
         const float distance = glm::distance(p, eye.position());
         if (v.z <= cam->nearClipPlane || distance >= l->fadeEnd) continue;
-        near.push_back({l, distance, v.z, {v.x * static_cast<float>(w), v.y * static_cast<float>(h)}});
+        near.push_back({l, distance, v.z, {v.x * static_cast<float>(w), v.y * static_cast<float>(h)}, near.size()});
     }
-    std::stable_sort(near.begin(), near.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    // Nearest first, ties in registration order (std::sort needs no buffer, unlike a stable sort).
+    std::sort(near.begin(), near.end(), [](const Candidate& a, const Candidate& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+    });
 
-    std::vector<Rect> placed;
-    std::vector<std::pair<std::string, int>> counts;
+    std::vector<Rect>& placed = placed_;
+    placed.clear();
+    auto& counts = counts_;
+    counts.clear();
     const Rect screen(kEdgeMargin * px, kEdgeMargin * px, static_cast<float>(w) - 2 * kEdgeMargin * px,
                       static_cast<float>(h) - 2 * kEdgeMargin * px);
     for (const Candidate& c : near) {
         ScreenLabel& l = *c.label;
         TextMesh& t = *l.text();
-        auto count = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == l.group; });
-        if (count == counts.end()) count = counts.insert(counts.end(), {l.group, 0});
+        auto count = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return *e.first == l.group; });
+        if (count == counts.end()) count = counts.insert(counts.end(), {&l.group, 0});
         if (count->second >= l.maxShown) continue;
 
         // Size: the line as tall as it would be in the world, kept within the readable range.

@@ -2,6 +2,8 @@
 // pixels, faded with distance, turned to the camera, off the interface and the screen's edges, a few at a time.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
@@ -61,10 +63,22 @@ public:
     void Add(ScreenLabel* l);
     void Remove(ScreenLabel* l);
     // Screen rectangles the labels keep clear of: the interface's visible widgets, this frame.
-    static void InterfaceRects(int screenWidth, int screenHeight, std::vector<Rect>& out, bool& covered);
+    void InterfaceRects(int screenWidth, int screenHeight, std::vector<Rect>& out, bool& covered);
 
 private:
+    struct Candidate {
+        ScreenLabel* label;
+        float distance, depth;
+        Vector2 at;
+        size_t order;
+    };
     std::vector<ScreenLabel*> labels_;
+    // Kept from frame to frame: a steady frame allocates nothing.
+    std::vector<Candidate> near_;
+    std::vector<Rect> keepOut_, placed_;
+    std::vector<std::pair<const std::string*, int>> counts_;
+    std::vector<class Graphic*> graphics_;
+    std::vector<Camera*> cameras_;
 };
 
 } // namespace engine
