@@ -20,12 +20,11 @@ void CoinsAnim::Visit(engine::FieldVisitor& v) {
 void CoinsAnim::Start() { MakeCoins(); }
 
 void CoinsAnim::MakeCoins() {
-    GameObject* prefab = animatedCoinPrefab.Get();
-    if (!prefab || !coins_.empty()) return;
+    if (animatedCoinPrefab.empty() || !coins_.empty()) return;
     const int n = std::max(maxCoins, 0);
     coins_.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        GameObject* coin = engine::Instantiate(*prefab, &transform());
+        GameObject* coin = engine::Instantiate(animatedCoinPrefab, &transform());
         if (!coin) break;
         coin->SetActive(false);
         coins_.emplace_back(coin);

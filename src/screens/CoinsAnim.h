@@ -10,6 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Transform.h"
+#include "platform/serial/FieldVisitor.h"
 #include "platform/tween/Ease.h"
 #include "platform/ui/UiEvent.h"
 
@@ -21,7 +22,7 @@ public:
     static constexpr float kCoinGapSeconds = 0.01f;
 
     // Scene data.
-    engine::Ref<engine::GameObject> animatedCoinPrefab; // an inactive template in the scene
+    engine::PrefabRef animatedCoinPrefab; // one flying coin
     engine::Ref<engine::Transform> target;
     int maxCoins = 20;
     engine::Ease easeType = engine::Ease::InQuad;

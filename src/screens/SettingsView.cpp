@@ -21,7 +21,7 @@ void Show(const engine::Ref<engine::GameObject>& o, bool on) {
 void SettingsView::Visit(engine::FieldVisitor& v) {
     v("btnSounds", btnSounds)("soundOn", soundOn)("soundOff", soundOff);
     v("btnHaptics", btnHaptics)("hapticOn", hapticOn)("hapticOff", hapticOff);
-    v("btnPolicy", btnPolicy)("privacyUrl", privacyUrl);
+    v("musicOn", musicOn)("musicOff", musicOff)("btnPolicy", btnPolicy)("privacyUrl", privacyUrl);
 }
 
 void SettingsView::OnEnable() {
@@ -49,6 +49,8 @@ void SettingsView::ShowFaces() {
     Show(soundOff, !soundToggle);
     Show(hapticOn, hapticToggle);
     Show(hapticOff, !hapticToggle);
+    Show(musicOn, musicToggle);
+    Show(musicOff, !musicToggle);
 }
 
 void SettingsView::ChangeSound() {
@@ -66,6 +68,7 @@ void SettingsView::ChangeMusic() {
         SoundsController::PlayMusicSound(SoundType::BG_Music);
     else
         SoundsController::StopMusicSound(0.5f);
+    ShowFaces();
 }
 
 void SettingsView::ChangeHaptic() {

@@ -18,6 +18,8 @@ public:
     engine::Ref<engine::GameObject> soundOn, soundOff;
     engine::Ref<engine::Button> btnHaptics;
     engine::Ref<engine::GameObject> hapticOn, hapticOff;
+    // Optional faces of the music switch (a music control wired in scene data calls ChangeMusic).
+    engine::Ref<engine::GameObject> musicOn, musicOff;
     engine::Ref<engine::Button> btnPolicy;
     // Empty: the setting "urls.privacy_policy".
     std::string privacyUrl;
