@@ -1,6 +1,8 @@
 // LevelBar: numbers, flags and the highlight of the group of five.
 #include "screens/LevelBar.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "flow/GlobalPrefs.h"
@@ -15,12 +17,13 @@ void LevelBar::OnEnable() { Refresh(); }
 void LevelBar::Refresh() {
     const int levelNo = Keldrin::Tools::GlobalPrefs::LevelNo();
     currentLevel = Keldrin::Tools::PlusOne(levelNo);
-    const int first = levelNo - levelNo % 5 + 1;
+    // Wide arithmetic: the cells after the highest stored level stay at the top instead of wrapping.
+    const long long first = static_cast<long long>(levelNo) - levelNo % 5 + 1;
     engine::Log::Debug("screens", std::to_string(currentLevel) + "--" + std::to_string(first));
     for (size_t i = 0; i < levelNumbers.size(); ++i) {
         LevelNumber* cell = levelNumbers[i].Get();
         if (!cell) continue;
-        const int val = first + static_cast<int>(i);
+        const int val = static_cast<int>(std::min<long long>(first + static_cast<long long>(i), INT_MAX));
         cell->SetLevelNoText(val);
         cell->ShowlevelNoTxt();
         if (val % 5 == 0) cell->ShowFlag();
