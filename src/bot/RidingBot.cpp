@@ -393,8 +393,6 @@ engine::Routine RidingBot::AnswerBonusOffer(bool accept) {
         if (pressed) {
             bonusAnswer_ = Answer::Accepted;
             engine::Log::Info("bot", "bonus offer: play");
-            // The game runs on under the offer until the ad covers it: keep riding meanwhile.
-            phase_ = resumePhase_;
             const int fails = failures_;
             const double asked = RealNow();
             while (!Stale(ticket) && Shown(kPlayBonusButton) && RealNow() - asked < giveUpSeconds) co_await engine::NextFrame();

@@ -277,9 +277,11 @@ void UIController::UnlockBossBike() {
     });
 }
 
+// The game the bonus gate paused stays paused until the ad has paid: a full-screen ad does not stop the
+// world, and a bicycle left riding under it would finish or crash unseen. Without the reward the offer stays,
+// paused, with Skip to ride on.
 void UIController::PlayBonusLevel() {
     if (hasClickedPlayBonusLevel) return;
-    EventManager::DoFireResumeGame(); // the bonus gate paused the game
     AdsManager* ads = AdsManager::Instance();
     if (!ads) return;
     engine::Ref<UIController> self(this);
@@ -288,6 +290,7 @@ void UIController::PlayBonusLevel() {
         UIController* c = self.Get();
         if (!success || !c || c->levelTicket_ != ticket || c->hasClickedPlayBonusLevel) return;
         c->hasClickedPlayBonusLevel = true;
+        EventManager::DoFireResumeGame();
         c->ShowView(View::Load, true);
         EventManager::DoFireClickPlayBonusLevel();
     });

@@ -140,8 +140,8 @@ TEST_F(BotRide, AnswersTheBossPromptInsteadOfPressingNext) {
 }
 
 // The bonus gate pauses the ride and opens the offer: the bot stops steering, answers once however often the
-// offer opens by pressing one of its buttons (both resume the game), and waits for the bonus level or rides
-// on meanwhile. Without an ad network the bonus level never comes, and the bot skips after all.
+// offer opens by pressing one of its buttons, and waits for the bonus level or rides on. Without an ad network
+// the bonus level never comes (the game stays paused under the offer), and the bot skips after all.
 TEST_F(BotRide, AnswersTheBonusOfferOnceAndRidesOnWhenItSkips) {
     std::vector<std::string> answers;
     for (uint64_t seed = 1; seed <= 6; ++seed) {
@@ -165,16 +165,17 @@ TEST_F(BotRide, AnswersTheBonusOfferOnceAndRidesOnWhenItSkips) {
         EXPECT_TRUE(drags.empty()) << "no steering under the offer";
         Run(world, 0.6);
         ASSERT_NE(bot.bonusAnswer(), RidingBot::Answer::None) << seed;
-        EXPECT_EQ(Count("resume"), 1) << seed;
         bool played = bot.bonusAnswer() == RidingBot::Answer::Accepted;
+        EXPECT_EQ(Count("resume"), played ? 0 : 1) << "the game stays paused until the ad has paid" << seed;
         answers.push_back(played ? "play" : "skip");
         EXPECT_EQ(Count("skip bonus"), played ? 0 : 1) << seed;
         EXPECT_EQ(Count("play bonus"), 0) << "no ad, no bonus level";
         EXPECT_EQ(Count("next"), 0) << seed;
-        EXPECT_EQ(bot.phase(), RidingBot::Phase::Riding) << "the game runs on under the offer" << seed;
+        EXPECT_EQ(bot.phase(), played ? RidingBot::Phase::Answering : RidingBot::Phase::Riding) << seed;
         if (played) {
             Run(world, 0.7); // the bonus level does not come: the bot skips the offer and rides on
             EXPECT_EQ(Count("skip bonus"), 1) << seed;
+            EXPECT_EQ(Count("resume"), 1) << seed;
             EXPECT_EQ(Count("play bonus"), 0) << seed;
         }
     }
