@@ -40,7 +40,7 @@ void RidingBot::Visit(engine::FieldVisitor& v) {
     v("startDelay", startDelay)("nextDelay", nextDelay)("retryDelay", retryDelay)("answerDelay", answerDelay);
     v("lookAhead", lookAhead)("steerGain", steerGain)("laneWidth", laneWidth)("moveOn", moveOn);
     v("bossAcceptChance", bossAcceptChance)("bonusAcceptChance", bonusAcceptChance)("claimChance", claimChance);
-    v("reviveChance", reviveChance)("giveUpSeconds", giveUpSeconds);
+    v("reviveChance", reviveChance)("giveUpSeconds", giveUpSeconds)("crashChance", crashChance);
 }
 
 void RidingBot::OnEnable() {
@@ -69,6 +69,16 @@ void RidingBot::Update() {
         if (FindBike()) {
             ReadTrack();
             waited_ = 0;
+            // A new attempt (a load, not a revive) may hold a mistake somewhere in its middle.
+            crashAt_ = -1;
+            if (!attemptDrawn_) {
+                attemptDrawn_ = true;
+                if (crashChance > 0 && !chainAlong_.empty() && DrawFrom(crashRng_, crashChance)) {
+                    double where = 0;
+                    DrawFrom(crashRng_, 1, &where);
+                    crashAt_ = chainAlong_.back() * static_cast<float>(0.3 + 0.35 * where);
+                }
+            }
             // A bicycle already riding (a revived one) needs no first touch.
             phase_ = bike_->isActiveAndEnabled() ? Phase::Riding : Phase::Waiting;
         }
@@ -224,6 +234,14 @@ void RidingBot::Steer() {
         Vector3 right(1, 0, 0);
         Vector3 ahead = PointAt(along + lookAhead, &right);
         ahead += right * lane_;
+        if (crashAt_ >= 0 && along >= crashAt_) {
+            // The mistake: hard over towards the edge of the road.
+            if (lastDx_ != 1) {
+                lastDx_ = 1;
+                EventManager::DoFirePointerDrag({1, 0});
+            }
+            return;
+        }
         Vector3 f = Flat(t.forward()), d = Flat(ahead - t.position());
         if (glm::length(f) > 1e-4f && glm::length(d) > 1e-4f) {
             f = glm::normalize(f);
@@ -254,6 +272,7 @@ void RidingBot::OnFailed() {
 
 void RidingBot::OnLoaded() {
     ++ticket_;
+    attemptDrawn_ = false;
     bike_.Reset();
     phase_ = Phase::Searching;
 }
@@ -271,12 +290,16 @@ void RidingBot::OnBonusOffer() {
 }
 
 // splitmix64: the bot's own stream, so its choices leave the game's shared generator untouched.
-bool RidingBot::Draw(float chance) {
-    uint64_t z = (rng_ += 0x9e3779b97f4a7c15ull);
+bool RidingBot::Draw(float chance) { return DrawFrom(rng_, chance); }
+
+bool RidingBot::DrawFrom(uint64_t& state, float chance, double* value) {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     z ^= z >> 31;
-    return static_cast<double>(z >> 11) * 0x1.0p-53 < static_cast<double>(chance);
+    const double u = static_cast<double>(z >> 11) * 0x1.0p-53;
+    if (value) *value = u;
+    return u < static_cast<double>(chance);
 }
 
 bool RidingBot::TryPress(const char* path) {

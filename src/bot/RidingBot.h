@@ -19,7 +19,7 @@ public:
     enum class Answer { None, Accepted, Declined };
 
     float startDelay = 0.6f;  // real seconds between a ready level and the first touch
-    float nextDelay = 2.5f;   // real seconds after a completion before Next
+    float nextDelay = 4.0f;   // real seconds after a completion before Next (the spinner has faded in)
     float retryDelay = 1.5f;  // real seconds after a failure before Retry
     float lookAhead = 10;     // units ahead on the centre-line the bot aims at
     float steerGain = 0.07f;  // joystick deflection per degree of heading error
@@ -30,6 +30,9 @@ public:
     float claimChance = 0.4f;   // the claim button (an ad) instead of Next on the complete screen
     float reviveChance = 0.6f;  // revive instead of Retry on the fail screen
     float giveUpSeconds = 30;   // real seconds a choice may take (an ad included) before the other button
+    // Chance that an attempt at a level ends in a mistake: somewhere in its middle the bot steers off the
+    // road, as players do, so crashes, revives and retries happen in a run too.
+    float crashChance = 0;
     bool moveOn = true; // press Next / Retry and answer the prompts by itself
 
     // Paths of the buttons the bot presses (below the interface canvas).
@@ -44,7 +47,10 @@ public:
 
     // Creates the bot on an object that outlives level loads; the seed makes its choices repeat.
     static RidingBot& Attach(uint64_t seed = 0);
-    void SetSeed(uint64_t seed) { rng_ = seed; }
+    void SetSeed(uint64_t seed) {
+        rng_ = seed;
+        crashRng_ = seed ^ 0x6a09e667f3bcc908ull; // its own stream: mistakes leave the answers as they were
+    }
 
     void Visit(engine::FieldVisitor& v) override;
     void OnEnable() override;
@@ -78,6 +84,7 @@ private:
     void OnBossPrompt();
     void OnBonusOffer();
     bool Draw(float chance);
+    static bool DrawFrom(uint64_t& state, float chance, double* value = nullptr);
     bool FindBike();
     void ReadTrack();
     void Touch();
@@ -112,5 +119,8 @@ private:
     int claims_ = 0, revives_ = 0, retries_ = 0;
     int ticket_ = 0;
     uint64_t rng_ = 0;
+    uint64_t crashRng_ = 0x6a09e667f3bcc908ull;
+    float crashAt_ = -1; // distance along the centre-line where this attempt's mistake comes; -1 none
+    bool attemptDrawn_ = false;
     Answer bossAnswer_ = Answer::None, bonusAnswer_ = Answer::None;
 };
