@@ -77,6 +77,8 @@ void RidingBot::Update() {
                     double where = 0;
                     DrawFrom(crashRng_, 1, &where);
                     crashAt_ = chainAlong_.back() * static_cast<float>(0.3 + 0.35 * where);
+                    engine::Log::Debug("bot", "this attempt goes wrong " + std::to_string(static_cast<int>(crashAt_)) +
+                                                  " m down the road, " + std::to_string(hazards_.size()) + " obstacles");
                 }
             }
             // A bicycle already riding (a revived one) needs no first touch.
@@ -231,17 +233,23 @@ void RidingBot::Steer() {
         Project(t.position(), segment_, along, lateral);
         along_ = along;
         lane_ = ChooseLane(along, lateral);
+        if (crashAt_ >= 0 && along >= crashAt_) {
+            // The mistake: into the next obstacle ahead, or hard over off the road when there is none.
+            const Hazard* next = nullptr;
+            for (const Hazard& h : hazards_)
+                if (h.along > along + 2 && (!next || h.along < next->along)) next = &h;
+            if (!next) {
+                if (lastDx_ != 1) {
+                    lastDx_ = 1;
+                    EventManager::DoFirePointerDrag({1, 0});
+                }
+                return;
+            }
+            lane_ = next->lateral;
+        }
         Vector3 right(1, 0, 0);
         Vector3 ahead = PointAt(along + lookAhead, &right);
         ahead += right * lane_;
-        if (crashAt_ >= 0 && along >= crashAt_) {
-            // The mistake: hard over towards the edge of the road.
-            if (lastDx_ != 1) {
-                lastDx_ = 1;
-                EventManager::DoFirePointerDrag({1, 0});
-            }
-            return;
-        }
         Vector3 f = Flat(t.forward()), d = Flat(ahead - t.position());
         if (glm::length(f) > 1e-4f && glm::length(d) > 1e-4f) {
             f = glm::normalize(f);

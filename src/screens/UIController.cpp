@@ -78,6 +78,7 @@ bool UIController::IsShown(View view) const {
 }
 
 void UIController::ShowView(View view, bool hideOthers) {
+    engine::Log::Debug(kUiTag, std::string(hideOthers ? "only " : "also ") + ViewName(view));
     if (hideOthers) HideAllViews();
     if (engine::GameObject* p = Panel(view)) p->SetActive(true);
 }
