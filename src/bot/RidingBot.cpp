@@ -73,7 +73,8 @@ void RidingBot::Update() {
             crashAt_ = -1;
             if (!attemptDrawn_) {
                 attemptDrawn_ = true;
-                if (crashChance > 0 && !chainAlong_.empty() && DrawFrom(crashRng_, crashChance)) {
+                if (crashChance > 0 && completions_ >= warmUpLevels && !chainAlong_.empty() &&
+                    DrawFrom(crashRng_, crashChance)) {
                     double where = 0;
                     DrawFrom(crashRng_, 1, &where);
                     crashAt_ = chainAlong_.back() * static_cast<float>(0.3 + 0.35 * where);
@@ -294,7 +295,10 @@ void RidingBot::OnBonusOffer() {
     if (phase_ == Phase::Answering) return; // one answer per open offer
     resumePhase_ = phase_;
     phase_ = Phase::Answering;
-    StartRoutine(AnswerBonusOffer(Draw(bonusAcceptChance)));
+    // During the warm-up the offer is skipped without a draw, so the later answers keep their seeds.
+    const bool warmingUp = crashChance > 0 && completions_ < warmUpLevels;
+    const bool accept = !warmingUp && Draw(bonusAcceptChance);
+    StartRoutine(AnswerBonusOffer(accept));
 }
 
 // splitmix64: the bot's own stream, so its choices leave the game's shared generator untouched.

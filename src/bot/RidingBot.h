@@ -33,6 +33,8 @@ public:
     // Chance that an attempt at a level ends in a mistake: somewhere in its middle the bot steers off the
     // road, as players do, so crashes, revives and retries happen in a run too.
     float crashChance = 0;
+    // A newcomer's first levels: no mistakes and no bonus detours before this many completions.
+    int warmUpLevels = 3;
     bool moveOn = true; // press Next / Retry and answer the prompts by itself
 
     // Paths of the buttons the bot presses (below the interface canvas).
