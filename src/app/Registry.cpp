@@ -8,6 +8,7 @@
 #include "flow/FlowComponents.h"
 #include "race/RaceComponents.h"
 #include "rider/RiderComponents.h"
+#include "startup/StartupComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/camera/CameraComponents.h"
@@ -43,6 +44,7 @@ void RegisterAllComponents() {
     RegisterBotComponents(r);
     RegisterAnalyticsComponents(r);
     RegisterAdsComponents(r);
+    RegisterStartupComponents(r);
 }
 
 } // namespace spokes

@@ -18,6 +18,7 @@ const char* DependencyStatusName(DependencyStatus status) {
     switch (status) {
     case DependencyStatus::Available: return "Available";
     case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
     case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
     case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
     case DependencyStatus::UnavailableOther: return "UnavailableOther";
@@ -34,6 +35,7 @@ CrashReporting::~CrashReporting() {
 
 DependencyStatus CrashReporting::CheckDependencies() {
     if (!Settings::GetBool("crash_reporting.enabled", true)) return DependencyStatus::UnavailableDisabled;
+    if (Settings::GetString("urls.remote_config").empty()) return DependencyStatus::UnavailableInvalid;
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     bool http = false, https = false;
     for (const char* const* p = info ? info->protocols : nullptr; p && *p; ++p) {

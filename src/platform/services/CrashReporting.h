@@ -20,6 +20,7 @@ class Object;
 enum class DependencyStatus {
     Available = 0,
     UnavailableDisabled,   // switched off by the setting "crash_reporting.enabled"
+    UnavailableInvalid,    // the services are not set up: no "urls.remote_config" address
     UnavailableMissing,    // the HTTP library lacks http or https
     UnavailablePermission, // the data directory cannot be written
     UnavailableOther,
