@@ -16,7 +16,7 @@ namespace launch_events {
 void Log() {
     AnalyticsManager::LogFirstLaunchEvent();
     AnalyticsManager::LogSessionStartEvent();
-    AnalyticsManager::SetUserPropertiesEvent(Keldrin::Tools::GlobalPrefs::LevelNo() + 1);
+    AnalyticsManager::SetUserPropertiesEvent(Keldrin::Tools::PlusOne(Keldrin::Tools::GlobalPrefs::LevelNo()));
 }
 
 void OpenNextScene() {

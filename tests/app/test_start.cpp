@@ -165,7 +165,8 @@ TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
     Env offscreen = kNoDisplay;
     offscreen.push_back({"SDL_VIDEODRIVER", "offscreen"});
     const Ran r =
-        Launch({"--data-dir", data().string(), "--input", (dir_ / "esc.txt").string(), "--report", report.string()},
+        Launch({"--data-dir", data().string(), "--input", (dir_ / "esc.txt").string(), "--report", report.string(),
+                "--settings", SPOKES_SOURCE_DIR "/tests/data/app/skip_waits.json"}, // the level within 1.5 s
                offscreen, err());
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream in(report);
