@@ -204,10 +204,8 @@ TEST_F(LoadingFlow, TheSplashLastsFiveSecondsAndAHalfAndAFrame) {
     Launch("http://127.0.0.1:9/config", ReachabilityMode::Offline, "Splash");
     int frames = 0;
     ASSERT_TRUE(RunUntil([&] { return Active() == "Loading" || (++frames, false); }, 8));
-    const double seconds = frames / 60.0;
-    EXPECT_GE(seconds, 5.5 + 1 / 60.0);
-    EXPECT_LE(seconds, 5.5 + 3 / 60.0);
-    std::printf("splash: %d frames, %.3f s\n", frames, seconds);
+    // 300 frames of bar, 30 held, the one frame, and the load itself lands at the start of the frame after.
+    EXPECT_EQ(frames, 300 + 30 + 1 + 1);
 }
 
 // Offline, the game scene comes 9 s after the loading scene opens: 8 s counted, 0.5 s held, 0.5 s of slider.
@@ -215,10 +213,7 @@ TEST_F(LoadingFlow, WithNoNetworkTheGameSceneComesNineSecondsAfterTheLoadingScen
     Launch("http://127.0.0.1:9/config", ReachabilityMode::Offline);
     int frames = 0;
     ASSERT_TRUE(RunUntil([&] { return Active() == "GameStub" || (++frames, false); }, 12));
-    const double seconds = frames / 60.0;
-    EXPECT_GE(seconds, 9.0);
-    EXPECT_LE(seconds, 9.0 + 4 / 60.0);
-    std::printf("loading: %d frames, %.3f s\n", frames, seconds);
+    EXPECT_EQ(frames, 9 * 60);
     EXPECT_EQ(RemoteConfig::ad_start_level, 0); // the offline values of the first launch
     EXPECT_EQ(Prefs::GetString(G::LOCAL_GROUPNAMEKEY), "local_default");
 }

@@ -26,7 +26,8 @@ bool PlatformAnalytics::LogEvent(const std::string& name, const Params& params) 
             Log::Warning("analytics", "platform analytics dropped a malformed parameter name of \"" + name + "\"");
             continue;
         }
-        std::visit([&](const auto& v) { p[key] = v; }, value);
+        auto& slot = p[key]; // clang will not capture a structured binding
+        std::visit([&slot](const auto& v) { slot = v; }, value);
     }
     EventStore::Record(kService, "event", name, std::move(p));
     return true;
