@@ -26,8 +26,7 @@ bool PlatformAnalytics::LogEvent(const std::string& name, const Params& params) 
             Log::Warning("analytics", "platform analytics dropped a malformed parameter name of \"" + name + "\"");
             continue;
         }
-        auto& slot = p[key]; // clang will not capture a structured binding
-        std::visit([&slot](const auto& v) { slot = v; }, value);
+        std::visit([&p, &name = key](const auto& v) { p[name] = v; }, value);
     }
     EventStore::Record(kService, "event", name, std::move(p));
     return true;
