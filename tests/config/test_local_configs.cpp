@@ -146,10 +146,19 @@ TEST_F(LocalConfigsTest, AStoredTextThatDoesNotParseKeepsItsValueAndTheOthersSti
         EXPECT_NE(warnings[0].find(std::string("\"") + c.key + "\""), std::string::npos) << warnings[0];
         // The others applied.
         EXPECT_EQ(RemoteConfig::interstitialAdDelay, 40);
-        if (std::string(c.key) != G::LOCAL_SPEED_ACCELERATION_GRAVITY) EXPECT_EQ(RemoteConfig::max_speed, 31.0f);
-        if (std::string(c.key) != G::LOCAL_BOSS_LEVEL) EXPECT_EQ(RemoteConfig::boss_offer_start_level, 4);
-        if (std::string(c.key) != G::LOCAL_ENABLE_APPOPENAD) EXPECT_FALSE(RemoteConfig::enableAppOpen);
-        if (std::string(c.key) != G::LOCAL_ENABLE_COMPETITIVE_NPCS) EXPECT_TRUE(RemoteConfig::enableCompetitiveNpcs);
+        const std::string bad = c.key;
+        if (bad != G::LOCAL_SPEED_ACCELERATION_GRAVITY) {
+            EXPECT_EQ(RemoteConfig::max_speed, 31.0f);
+        }
+        if (bad != G::LOCAL_BOSS_LEVEL) {
+            EXPECT_EQ(RemoteConfig::boss_offer_start_level, 4);
+        }
+        if (bad != G::LOCAL_ENABLE_APPOPENAD) {
+            EXPECT_FALSE(RemoteConfig::enableAppOpen);
+        }
+        if (bad != G::LOCAL_ENABLE_COMPETITIVE_NPCS) {
+            EXPECT_TRUE(RemoteConfig::enableCompetitiveNpcs);
+        }
     }
 }
 
