@@ -74,9 +74,12 @@ void LoadingViewController::InitializeFirebaseAndStart() {
                 InitializeRemoteConfig();
                 return;
             }
-            // The loading timeout moves the game on with the values it holds.
-            Log::Error(kLoadingTag, std::string("Could not resolve all remote configuration dependencies: ") +
-                                        engine::DependencyStatusName(status));
+            // The loading timeout moves the game on with the values it holds. A build without a service
+            // address (the shipped defaults) is no fault of the device: said, not reported as an error.
+            const std::string line =
+                std::string("Could not resolve all remote configuration dependencies: ") + engine::DependencyStatusName(status);
+            if (status == engine::DependencyStatus::UnavailableInvalid) Log::Info(kLoadingTag, line + " (no urls.remote_config)");
+            else Log::Error(kLoadingTag, line);
         },
         this);
 }

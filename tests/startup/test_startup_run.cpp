@@ -94,4 +94,27 @@ TEST(StartupRun, TheServedTopSpeedIsTheBicyclesOverThreeLevels) {
     fs::remove_all(dir);
 }
 
+// The bot riding when the network goes: the game clock stops within a second under the panel while the
+// run goes on.
+TEST(StartupRun, OfflineMidLevelTheGameClockStopsUnderThePanel) {
+    const fs::path dir = testsupport::FreshTestDir("spokes_startup_offline_");
+    std::ofstream(dir / "s.json") << R"({"network": {"reachability": "online"}})";
+    std::ofstream(dir / "net.txt") << "20 network offline\n";
+    ASSERT_EQ(RunSpokes("--headless --autoplay --seconds 30 --seed 3 --settings " + (dir / "s.json").string() +
+                            " --input " + (dir / "net.txt").string() + " --data-dir " + (dir / "data").string() +
+                            " --report " + (dir / "r.json").string(),
+                        dir / "out.txt"),
+              0)
+        << Slurp(dir / "out.txt").substr(0, 3000);
+    const auto report = nlohmann::json::parse(Slurp(dir / "r.json"));
+    EXPECT_NEAR(report["run_seconds"].get<double>(), 30, 0.05);
+    // Game time is at most run time (slow motion only holds it back), and it stopped by 21 s.
+    EXPECT_LE(report["game_seconds"].get<double>(), 21.0);
+    EXPECT_GT(report["game_seconds"].get<double>(), 15.0);
+    ASSERT_EQ(report["levels"].size(), 1u);
+    EXPECT_EQ(report["levels"][0]["outcome"], "unfinished");
+    EXPECT_NE(Slurp(dir / "out.txt").find("no internet: the game waits under the panel"), std::string::npos);
+    fs::remove_all(dir);
+}
+
 } // namespace
