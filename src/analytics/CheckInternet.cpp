@@ -31,7 +31,8 @@ void CheckInternet::InvokeInternet() {
 }
 
 engine::Routine CheckInternet::Checks() {
-    while (CheckForInternet()) co_await engine::WaitForSeconds(kCheckSeconds);
+    while (CheckForInternet())
+        co_await engine::WaitForSeconds(kCheckSeconds);
     checks_ = {};
 }
 

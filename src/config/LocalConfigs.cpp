@@ -44,7 +44,8 @@ bool ReadParts(const char* key, size_t count, std::vector<float>& out) {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(text);
-    while (std::getline(in, part, '_')) parts.push_back(part);
+    while (std::getline(in, part, '_'))
+        parts.push_back(part);
     if (parts.size() < count) {
         Unparsed(key, text, std::to_string(count) + " parts expected, " + std::to_string(parts.size()) + " found");
         return false;

@@ -51,7 +51,8 @@ void LoadingTimeout::Finish() {
         launch_events::Log();
         const float seconds = startup_waits::Seconds(kSliderSeconds);
         if (!bar) {
-            engine::Tweens().DelayedCall(seconds, [] { launch_events::OpenNextScene(); }, engine::TimeMode::Game);
+            engine::Tweens().DelayedCall(
+                seconds, [] { launch_events::OpenNextScene(); }, engine::TimeMode::Game);
             return;
         }
         engine::Tweens()

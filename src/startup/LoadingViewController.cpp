@@ -76,10 +76,12 @@ void LoadingViewController::InitializeFirebaseAndStart() {
             }
             // The loading timeout moves the game on with the values it holds. A build without a service
             // address (the shipped defaults) is no fault of the device: said, not reported as an error.
-            const std::string line =
-                std::string("Could not resolve all remote configuration dependencies: ") + engine::DependencyStatusName(status);
-            if (status == engine::DependencyStatus::UnavailableInvalid) Log::Info(kLoadingTag, line + " (no urls.remote_config)");
-            else Log::Error(kLoadingTag, line);
+            const std::string line = std::string("Could not resolve all remote configuration dependencies: ") +
+                                     engine::DependencyStatusName(status);
+            if (status == engine::DependencyStatus::UnavailableInvalid)
+                Log::Info(kLoadingTag, line + " (no urls.remote_config)");
+            else
+                Log::Error(kLoadingTag, line);
         },
         this);
 }
@@ -96,8 +98,7 @@ void LoadingViewController::InitializeRemoteConfig() {
                 firebaseInitialized = true;
                 Service().SetConfigSettingsAsync(
                     {kFetchTimeoutMs, kMinimumFetchIntervalMs},
-                    [this] { Service().FetchAsync([this](engine::FetchOutcome o) { FetchComplete(o); }, this); },
-                    this);
+                    [this] { Service().FetchAsync([this](engine::FetchOutcome o) { FetchComplete(o); }, this); }, this);
             },
             this);
         return;
@@ -109,18 +110,27 @@ void LoadingViewController::InitializeRemoteConfig() {
 
 void LoadingViewController::FetchDataAsync() {
     Log::Info(kLoadingTag, "Fetching data...");
-    Service().FetchAsync(0, [this](engine::FetchOutcome o) { FetchComplete(o); }, this);
+    Service().FetchAsync(
+        0, [this](engine::FetchOutcome o) { FetchComplete(o); }, this);
 }
 
 void LoadingViewController::FetchComplete(engine::FetchOutcome task) {
     switch (task) {
-    case engine::FetchOutcome::Cancelled: Log::Info(kLoadingTag, "Fetch canceled."); break;
-    case engine::FetchOutcome::Faulted: Log::Info(kLoadingTag, "Fetch encountered an error."); break;
-    case engine::FetchOutcome::Completed: Log::Info(kLoadingTag, "Fetch completed successfully!"); break;
+    case engine::FetchOutcome::Cancelled:
+        Log::Info(kLoadingTag, "Fetch canceled.");
+        break;
+    case engine::FetchOutcome::Faulted:
+        Log::Info(kLoadingTag, "Fetch encountered an error.");
+        break;
+    case engine::FetchOutcome::Completed:
+        Log::Info(kLoadingTag, "Fetch completed successfully!");
+        break;
     }
     const engine::ConfigInfo& info = Service().Info();
     switch (info.lastFetchStatus) {
-    case engine::LastFetchStatus::Pending: Log::Info(kLoadingTag, "Latest Fetch call still pending."); return;
+    case engine::LastFetchStatus::Pending:
+        Log::Info(kLoadingTag, "Latest Fetch call still pending.");
+        return;
     case engine::LastFetchStatus::Failure:
         if (info.lastFetchFailureReason == engine::FetchFailureReason::Throttled) {
             Log::Info(kLoadingTag, "Fetch throttled until " + UtcText(info.throttledEndTime));

@@ -8,7 +8,7 @@
 class SplashController : public engine::Behaviour {
     SPOKES_COMPONENT(SplashController)
 public:
-    static constexpr float kBarSeconds = 5;    // game time, the tween's
+    static constexpr float kBarSeconds = 5;     // game time, the tween's
     static constexpr float kHoldSeconds = 0.5f; // real time, after the bar is full
 
     engine::Ref<engine::Slider> LoadingBarFill;

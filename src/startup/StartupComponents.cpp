@@ -12,7 +12,7 @@ void RegisterStartupComponents(engine::ComponentRegistry& registry) {
     registry.Register<LoadingViewController>();
     registry.Register<LoadingTimeout>();
     // The loading scene's memory-test button.
-    engine::UiActions::Register(LoadingViewController::kTypeName, "SetRAM", [](engine::Component& c, const std::string&) {
-        static_cast<LoadingViewController&>(c).SetRAM();
-    });
+    engine::UiActions::Register(
+        LoadingViewController::kTypeName, "SetRAM",
+        [](engine::Component& c, const std::string&) { static_cast<LoadingViewController&>(c).SetRAM(); });
 }

@@ -64,7 +64,8 @@ protected:
         ASSERT_NE(panel, nullptr);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Frame(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            world->Frame(1.0 / 60);
     }
     bool TryAgain() { return static_cast<bool>(UiAutomation::Press("Panel/Card/TryAgain")); }
 };
@@ -78,7 +79,8 @@ TEST_F(NoInternetPanel, OfflineMidLevelFreezesTheGameAndOnlineAgainResumesAtNorm
     EventManager::DoFireSetTimeScale(0.5f); // slow motion, as in a stunt
     Application::SetReachabilityMode(ReachabilityMode::Offline);
     const double offAt = world->time().time;
-    for (int i = 0; i < 240 && !panel->activeSelf(); ++i) Frames(1);
+    for (int i = 0; i < 240 && !panel->activeSelf(); ++i)
+        Frames(1);
     ASSERT_TRUE(panel->activeSelf());
     EXPECT_LE(world->time().time - offAt, CheckInternet::kCheckSeconds + 1e-6); // within a second of game time
     EXPECT_EQ(Time::timeScale(), 0.0f);

@@ -46,10 +46,10 @@ TEST(TestGroupRule, AppliesForDefaultOrATestGroupOnly) {
         const char* remote;
         bool applied;
     };
-    for (const Case& c : {Case{"", "group_b", true}, Case{"", "default", true}, Case{"local_default", "default", true},
-                          Case{"local_default", "group_b", false}, Case{"default", "default", true},
-                          Case{"default", "group_b", false}, Case{"group_a", "group_b", true},
-                          Case{"group_a", "default", true}})
+    for (const Case& c :
+         {Case{"", "group_b", true}, Case{"", "default", true}, Case{"local_default", "default", true},
+          Case{"local_default", "group_b", false}, Case{"default", "default", true}, Case{"default", "group_b", false},
+          Case{"group_a", "group_b", true}, Case{"group_a", "default", true}})
         EXPECT_EQ(local_configs::ShouldApplyFetched(c.remote, c.stored), c.applied) << c.stored << " / " << c.remote;
 }
 
@@ -117,10 +117,14 @@ TEST_F(LocalConfigsTest, AStoredTextThatDoesNotParseKeepsItsValueAndTheOthersSti
     };
     const std::vector<Case> cases = {
         {G::LOCAL_SPEED_ACCELERATION_GRAVITY, "30_0.8",
-         [] { return RemoteConfig::max_speed == 27.0f && RemoteConfig::acceleration == 0.5f && RemoteConfig::gravity == 1.0f; }},
+         [] {
+             return RemoteConfig::max_speed == 27.0f && RemoteConfig::acceleration == 0.5f &&
+                    RemoteConfig::gravity == 1.0f;
+         }},
         {G::LOCAL_SPEED_ACCELERATION_GRAVITY, "30_fast_1.2", [] { return RemoteConfig::max_speed == 27.0f; }},
         {G::LOCAL_SPEED_ACCELERATION_GRAVITY, "30_0,8_1.2", [] { return RemoteConfig::acceleration == 0.5f; }},
-        {G::LOCAL_BOSS_LEVEL, "4", [] { return RemoteConfig::boss_offer_start_level == 3 && RemoteConfig::boss_offer_level_interval == 5; }},
+        {G::LOCAL_BOSS_LEVEL, "4",
+         [] { return RemoteConfig::boss_offer_start_level == 3 && RemoteConfig::boss_offer_level_interval == 5; }},
         {G::LOCAL_ENABLE_RV_OFFER, "_3", [] { return RemoteConfig::rv_offer_start_level == 3; }},
         {G::LOCAL_ENABLE_RATE_US, "", [] { return RemoteConfig::rateus_start_level == 3; }},
         {G::LOCAL_ENABLE_APPOPENAD, "yes", [] { return RemoteConfig::enableAppOpen; }},
@@ -165,11 +169,14 @@ TEST_F(LocalConfigsTest, AStoredTextThatDoesNotParseKeepsItsValueAndTheOthersSti
 TEST_F(LocalConfigsTest, TheSummaryListsEveryValueUnderItsLabel) {
     RemoteConfig::acceleration = 0.8f;
     const std::string full = local_configs::Summary(true);
-    EXPECT_EQ(full.rfind(">>>>> Remote Configs <<<<<<\nGroupName:  local_default\nInterDelay:  30\nAdStartLevel:  1\n", 0), 0u)
+    EXPECT_EQ(
+        full.rfind(">>>>> Remote Configs <<<<<<\nGroupName:  local_default\nInterDelay:  30\nAdStartLevel:  1\n", 0),
+        0u)
         << full;
     EXPECT_NE(full.find("\nAcceleration:  0.8\n"), std::string::npos) << full;
     EXPECT_NE(full.find("\nEnableCompetitiveNpcs:  False"), std::string::npos) << full;
-    EXPECT_EQ(local_configs::Summary(false), ">>>>> Remote Configs <<<<<<\nGroupName:  local_default\nInterDelay:  30\nAdStartLevel:  1");
+    EXPECT_EQ(local_configs::Summary(false),
+              ">>>>> Remote Configs <<<<<<\nGroupName:  local_default\nInterDelay:  30\nAdStartLevel:  1");
 }
 
 } // namespace

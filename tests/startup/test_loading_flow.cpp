@@ -82,14 +82,16 @@ protected:
     }
     // 1/60 s frames with a real pause each (the server answers in real time).
     template <class Pred> bool RunUntil(Pred done, double maxGameSeconds = 15) {
-        for (int i = 0; i < static_cast<int>(maxGameSeconds * 60) && !done(); ++i) Frame();
+        for (int i = 0; i < static_cast<int>(maxGameSeconds * 60) && !done(); ++i)
+            Frame();
         return done();
     }
     void Frame() {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         const auto t0 = std::chrono::steady_clock::now();
         world->Frame(1.0 / 60);
-        longestFrame = std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        longestFrame =
+            std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     std::string Active() const {
         Scene* s = world->scenes().GetActiveScene();
@@ -97,7 +99,8 @@ protected:
     }
     bool Logged(const std::string& text) const { return std::find(lines.begin(), lines.end(), text) != lines.end(); }
     bool ConfigRead() const {
-        return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(">>>>> Remote Configs", 0) == 0; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind(">>>>> Remote Configs", 0) == 0; });
     }
 };
 
@@ -189,12 +192,15 @@ TEST_F(LoadingFlow, AThrottledOrBrokenAnswerFallsBackToTheStoredValues) {
         Launch(server.Url(), ReachabilityMode::Online);
         ASSERT_TRUE(RunUntil([&] { return ConfigRead(); }, 5)) << c.mode;
         EXPECT_TRUE(Logged("Fetch encountered an error.")) << c.mode;
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(c.logged, 0) == 0; }))
-            << c.mode;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind(c.logged, 0) == 0;
+        })) << c.mode;
         EXPECT_TRUE(Logged("MetaFileSyncFailed")) << c.mode;
         EXPECT_EQ(RemoteConfig::max_speed, 29.0f) << c.mode;
         EXPECT_EQ(RemoteConfig::interstitialAdDelay, 35) << c.mode;
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(">>>>> Remote Configs", 0) == 0; }), 1)
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind(">>>>> Remote Configs", 0) == 0; }),
+                  1)
             << c.mode;
     }
 }

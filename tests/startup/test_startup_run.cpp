@@ -46,8 +46,8 @@ TEST(StartupRun, FirstLaunchEventsAreLoggedOncePerInstallOverTwoRuns) {
         "urls": {"remote_config": "http://127.0.0.1:9/config"}})";
     for (int run = 0; run < 2; ++run)
         ASSERT_EQ(RunSpokes("--headless --seconds 16 --settings " + (dir / "s.json").string() + " --data-dir " +
-                          (dir / "data").string(),
-                      dir / "out.txt"),
+                                (dir / "data").string(),
+                            dir / "out.txt"),
                   0)
             << Slurp(dir / "out.txt");
     const fs::path store = dir / "data" / "analytics.sqlite";
@@ -73,11 +73,11 @@ TEST(StartupRun, TheServedTopSpeedIsTheBicyclesOverThreeLevels) {
     testsupport::ConfigServer server(dir / "server", entries);
     ASSERT_TRUE(server.running());
     std::ofstream(dir / "s.json") << nlohmann::json{{"network", {{"reachability", "online"}}},
-                                                     {"urls", {{"remote_config", server.Url()}}}}
+                                                    {"urls", {{"remote_config", server.Url()}}}}
                                          .dump();
     ASSERT_EQ(RunSpokes("--headless --autoplay --levels 3 --seed 3 --settings " + (dir / "s.json").string() +
-                      " --data-dir " + (dir / "data").string() + " --report " + (dir / "r.json").string(),
-                  dir / "out.txt"),
+                            " --data-dir " + (dir / "data").string() + " --report " + (dir / "r.json").string(),
+                        dir / "out.txt"),
               0)
         << Slurp(dir / "out.txt").substr(0, 3000);
     const std::string log = Slurp(dir / "out.txt");

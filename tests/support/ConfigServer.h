@@ -26,13 +26,17 @@ public:
         SetEntries(entries);
         const std::string portFile = (dir_ / "server.port").string();
         std::filesystem::remove(portFile);
-        std::vector<std::string> args = {"python3", SPOKES_SOURCE_DIR "/scripts/config-server", EntriesPath(),
-                                         "--mode", mode, "--port-file", portFile, "--log", LogPath()};
+        std::vector<std::string> args = {"python3",     SPOKES_SOURCE_DIR "/scripts/config-server",
+                                         EntriesPath(), "--mode",
+                                         mode,          "--port-file",
+                                         portFile,      "--log",
+                                         LogPath()};
         args.insert(args.end(), extra.begin(), extra.end());
         pid_ = ::fork();
         if (pid_ == 0) {
             std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
+            for (auto& a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             ::execvp(argv[0], argv.data());
             ::_exit(127);

@@ -67,12 +67,20 @@ void RemoteConfigService::OnInput() {
 void RemoteConfigService::SetDefaultsAsync(std::map<std::string, std::string> defaults, Done done,
                                            const Object* owner) {
     defaults_ = std::move(defaults);
-    Queue([done = std::move(done)] { if (done) done(); }, owner);
+    Queue(
+        [done = std::move(done)] {
+            if (done) done();
+        },
+        owner);
 }
 
 void RemoteConfigService::SetConfigSettingsAsync(ConfigSettings settings, Done done, const Object* owner) {
     settings_ = settings;
-    Queue([done = std::move(done)] { if (done) done(); }, owner);
+    Queue(
+        [done = std::move(done)] {
+            if (done) done();
+        },
+        owner);
 }
 
 void RemoteConfigService::FetchAsync(std::function<void(FetchOutcome)> done, const Object* owner) {
@@ -119,7 +127,8 @@ void RemoteConfigService::OnAnswer(const WebResponse& r) {
         return;
     }
     if (!r.ok()) {
-        Log::Warning(kRcTag, std::string("fetch failed: ") + WebResultName(r.result) + (r.error.empty() ? "" : ", " + r.error));
+        Log::Warning(kRcTag,
+                     std::string("fetch failed: ") + WebResultName(r.result) + (r.error.empty() ? "" : ", " + r.error));
         FinishFetch(FetchOutcome::Faulted);
         return;
     }
@@ -130,7 +139,8 @@ void RemoteConfigService::OnAnswer(const WebResponse& r) {
         FinishFetch(FetchOutcome::Faulted);
         return;
     }
-    for (const auto& why : served.skipped) Log::Warning(kRcTag, "served entry left out: " + why);
+    for (const auto& why : served.skipped)
+        Log::Warning(kRcTag, "served entry left out: " + why);
     fetched_ = std::move(served.values);
     haveFetched_ = true;
     lastSuccessRun_ = NowRun();
@@ -150,7 +160,8 @@ void RemoteConfigService::Throttle(double retryAfterSeconds) {
     throttledUntilRun_ = NowRun() + wait;
     info_.lastFetchFailureReason = FetchFailureReason::Throttled;
     info_.throttledEndTime = NowUnix() + wait;
-    Log::Warning(kRcTag, "the server is throttling fetches; the next one waits " + std::to_string(std::lround(wait)) + " s");
+    Log::Warning(kRcTag,
+                 "the server is throttling fetches; the next one waits " + std::to_string(std::lround(wait)) + " s");
 }
 
 void RemoteConfigService::FinishFetch(FetchOutcome outcome) {

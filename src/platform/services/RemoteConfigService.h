@@ -94,8 +94,8 @@ private:
     bool haveFetched_ = false;
     bool inFlight_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // the web callback may outlive us
-    double lastSuccessRun_ = -1;   // run seconds of the last successful fetch
-    double throttledUntilRun_ = 0; // run seconds
+    double lastSuccessRun_ = -1;                                 // run seconds of the last successful fetch
+    double throttledUntilRun_ = 0;                               // run seconds
     double backOff_ = kFirstBackOffSeconds;
     int requestsSent_ = 0;
     std::vector<Waiter> waiters_; // callers of the fetch in flight

@@ -37,7 +37,8 @@ bool ServedEntries::Parse(std::string_view body, ServedEntries& out, std::string
     }
     const auto& entries = doc["entries"];
     if (entries.size() > kMaxEntries) {
-        error = "the answer has " + std::to_string(entries.size()) + " entries, more than " + std::to_string(kMaxEntries);
+        error =
+            "the answer has " + std::to_string(entries.size()) + " entries, more than " + std::to_string(kMaxEntries);
         return false;
     }
     ServedEntries parsed;
@@ -47,9 +48,12 @@ bool ServedEntries::Parse(std::string_view body, ServedEntries& out, std::string
             continue;
         }
         std::string text;
-        if (value.is_string()) text = value.get<std::string>();
-        else if (value.is_number_integer()) text = value.dump();
-        else if (value.is_boolean()) text = value.get<bool>() ? "true" : "false";
+        if (value.is_string())
+            text = value.get<std::string>();
+        else if (value.is_number_integer())
+            text = value.dump();
+        else if (value.is_boolean())
+            text = value.get<bool>() ? "true" : "false";
         else {
             parsed.skipped.push_back(key + ": a " + value.type_name() + ", not a text");
             continue;

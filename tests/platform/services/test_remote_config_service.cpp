@@ -49,7 +49,8 @@ protected:
             inFrame = true;
             world.Frame(1.0 / 60);
             inFrame = false;
-            longestFrame = std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            longestFrame =
+                std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
         return done();
     }
@@ -187,7 +188,8 @@ TEST_F(RemoteConfigServiceTest, ACompletionOfADestroyedOwnerNeverRuns) {
     PointAt(server.Url());
     GameObject& owner = GameObject::Create("Owner");
     bool ran = false, other = false;
-    rc.FetchAsync(0, [&](FetchOutcome) { ran = true; }, &owner);
+    rc.FetchAsync(
+        0, [&](FetchOutcome) { ran = true; }, &owner);
     rc.FetchAsync(0, [&](FetchOutcome) { other = true; });
     DestroyImmediate(owner);
     ASSERT_TRUE(Pump([&] { return other; }));
@@ -198,10 +200,12 @@ TEST(ServedEntries, ReadsTextsAndLeavesOutWhatIsNotOne) {
     ServedEntries e;
     std::string error;
     ASSERT_TRUE(ServedEntries::Parse(R"({"entries": {"ab_test_group": "b", "ad_delay": 45, "enable_appopen": true,
-        "ratio": 0.5, "list": [1], "bad key!": "x", "long": ")" + std::string(2000, 'x') + R"(", "ctl": "a\nb"}})",
+        "ratio": 0.5, "list": [1], "bad key!": "x", "long": ")" +
+                                         std::string(2000, 'x') + R"(", "ctl": "a\nb"}})",
                                      e, error))
         << error;
-    EXPECT_EQ(e.values, (std::map<std::string, std::string>{{"ab_test_group", "b"}, {"ad_delay", "45"}, {"enable_appopen", "true"}}));
+    EXPECT_EQ(e.values, (std::map<std::string, std::string>{
+                            {"ab_test_group", "b"}, {"ad_delay", "45"}, {"enable_appopen", "true"}}));
     EXPECT_EQ(e.skipped.size(), 5u);
 }
 
@@ -211,7 +215,8 @@ TEST(ServedEntries, RefusesAWholeAnswerThatIsNoEntriesObjectOrTooLarge) {
         const char* why;
     };
     std::string many = R"({"entries": {)";
-    for (size_t i = 0; i <= ServedEntries::kMaxEntries; ++i) many += (i ? "," : "") + ("\"k" + std::to_string(i) + "\": \"v\"");
+    for (size_t i = 0; i <= ServedEntries::kMaxEntries; ++i)
+        many += (i ? "," : "") + ("\"k" + std::to_string(i) + "\": \"v\"");
     many += "}}";
     for (const Case& c : {Case{"", "JSON"}, Case{"\x00{entries", "JSON"}, Case{"[1,2]", "entries"},
                           Case{R"({"entries": "x"})", "entries"}, Case{R"({"values": {}})", "entries"},
@@ -248,10 +253,11 @@ TEST_F(CrashReportingTest, TheDependencyCheckAnswersOnTheMainThreadWithTheStatus
         nlohmann::json settings;
         DependencyStatus expected;
     };
-    for (const Case& c : {Case{{{"urls", {{"remote_config", "http://127.0.0.1:1/config"}}}}, DependencyStatus::Available},
-                          Case{nlohmann::json::object(), DependencyStatus::UnavailableInvalid},
-                          Case{{{"urls", {{"remote_config", "http://127.0.0.1:1/config"}}}, {"crash_reporting", {{"enabled", false}}}},
-                               DependencyStatus::UnavailableDisabled}}) {
+    for (const Case& c :
+         {Case{{{"urls", {{"remote_config", "http://127.0.0.1:1/config"}}}}, DependencyStatus::Available},
+          Case{nlohmann::json::object(), DependencyStatus::UnavailableInvalid},
+          Case{{{"urls", {{"remote_config", "http://127.0.0.1:1/config"}}}, {"crash_reporting", {{"enabled", false}}}},
+               DependencyStatus::UnavailableDisabled}}) {
         Settings::SetJson(c.settings);
         EXPECT_EQ(Check(), c.expected) << c.settings.dump();
     }
