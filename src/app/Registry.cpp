@@ -9,6 +9,7 @@
 #include "race/RaceComponents.h"
 #include "rider/RiderComponents.h"
 #include "screens/ScreensComponents.h"
+#include "startup/StartupComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/camera/CameraComponents.h"
@@ -45,6 +46,7 @@ void RegisterAllComponents() {
     RegisterAnalyticsComponents(r);
     RegisterAdsComponents(r);
     RegisterScreensComponents(r);
+    RegisterStartupComponents(r);
 }
 
 } // namespace spokes
