@@ -8,6 +8,7 @@
 #include "Authoring.h"
 #include "LevelBuilder.h"
 #include "PlayerRig.h"
+#include "SkinCatalogue.h"
 #include "platform/core/World.h"
 
 namespace {
@@ -17,7 +18,8 @@ const char* kUsage =
     "  spokes-author player [--assets DIR] [--out FILE]          write the player template\n"
     "  spokes-author build TRACK.json [--seed N] [--assets DIR] [--out FILE]\n"
     "                                                              build one level scene\n"
-    "  spokes-author all [--assets DIR] [--tracks DIR]           the template and every track\n"
+    "  spokes-author skins [--assets DIR]                        the item catalogue, templates and pictures\n"
+    "  spokes-author all [--assets DIR] [--tracks DIR]           the skins, the template and every track\n"
     "  spokes-author ride SCENE.json [--seconds S] [--shot S:FILE]... [--seed N]\n"
     "                                                              ride a level with the bot, saving pictures\n";
 
@@ -101,6 +103,16 @@ int main(int argc, char** argv) {
         if (!author::WriteLevel(a.positional[0], a.seed, out, error)) return Fail(error);
         std::printf("wrote %s\n", out.c_str());
         return 0;
+    }
+    if (cmd == "skins" || cmd == "all") {
+        std::vector<author::SkinKindDescription> skins;
+        if (!author::ReadSkinDescriptions(author::SkinsDir(), skins, error)) return Fail(error);
+        {
+            engine::World world;
+            if (!author::WriteSkinAssets(a.assets, skins, error)) return Fail(error);
+        }
+        std::printf("wrote %s/resources/SkinData.json and the item templates\n", a.assets.c_str());
+        if (cmd == "skins") return 0;
     }
     if (cmd == "all") {
         {
