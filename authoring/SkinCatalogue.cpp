@@ -16,7 +16,7 @@
 
 namespace author {
 
-namespace {
+namespace skin_catalogue {
 
 using Json = nlohmann::json;
 
@@ -129,11 +129,12 @@ bool Holder(SceneBuilder& b, GameObject& parent, const std::string& name, const 
     return error.empty();
 }
 
-} // namespace
+} // namespace skin_catalogue
 
 std::string SkinsDir() { return engine::Application::AssetsDir() + "/../" + kSkinsDir; }
 
 bool ReadSkinDescriptions(const std::string& dir, std::vector<SkinKindDescription>& kinds, std::string& error) {
+    using namespace skin_catalogue;
     kinds.clear();
     for (int k = 0; k < 4; ++k) {
         std::string path = dir + "/" + kKinds[k] + ".json";
@@ -161,6 +162,7 @@ std::string SkinAssetName(const SkinKindDescription& kind, size_t index) {
 }
 
 std::string CatalogueText(const std::vector<SkinKindDescription>& kinds) {
+    using namespace skin_catalogue;
     engine::Json shop = engine::Json::array();
     for (const SkinKindDescription& kind : kinds) {
         engine::Json skins = engine::Json::array();
@@ -186,6 +188,7 @@ std::string CatalogueText(const std::vector<SkinKindDescription>& kinds) {
 
 bool BuildPreviewModel(SceneBuilder& b, GameObject& root, const SkinKindDescription& kind, size_t index,
                        std::string& error) {
+    using namespace skin_catalogue;
     const Json& m = kind.items[index].model;
     std::string where = Where(kind, index);
     switch (kind.kind) {
@@ -215,6 +218,7 @@ bool BuildPreviewModel(SceneBuilder& b, GameObject& root, const SkinKindDescript
 }
 
 bool PreviewTemplateText(const SkinKindDescription& kind, size_t index, std::string& text, std::string& error) {
+    using namespace skin_catalogue;
     engine::Scene* scene = engine::Scenes().CreateScene("SkinTemplate");
     SceneBuilder b(*scene);
     GameObject& root = b.Make(kind.kindName + "_" + std::to_string(index), nullptr, {0, 0, 0}, {0, 0, 0}, "skin");
@@ -224,6 +228,7 @@ bool PreviewTemplateText(const SkinKindDescription& kind, size_t index, std::str
 }
 
 bool WriteSkinAssets(const std::string& assetsDir, const std::vector<SkinKindDescription>& kinds, std::string& error) {
+    using namespace skin_catalogue;
     if (!WriteText(assetsDir + "/resources/SkinData.json", CatalogueText(kinds), error)) return false;
     for (const SkinKindDescription& kind : kinds)
         for (size_t i = 0; i < kind.items.size(); ++i) {
@@ -236,6 +241,7 @@ bool WriteSkinAssets(const std::string& assetsDir, const std::vector<SkinKindDes
 
 bool DressPlayerRig(SceneBuilder& b, GameObject& root, const std::vector<SkinKindDescription>& kinds,
                     std::string& error) {
+    using namespace skin_catalogue;
     if (kinds.size() != 4) return error = "four kinds of item are needed to dress the rig", false;
     GameObject* frame = Node(root, "BikeParent/Frame", error);
     GameObject* front = Node(root, "BikeParent/Frame/FrontWheel", error);

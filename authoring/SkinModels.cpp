@@ -8,7 +8,7 @@
 
 namespace author {
 
-namespace {
+namespace skin_models {
 
 using Json = nlohmann::json;
 
@@ -19,7 +19,7 @@ const Look kSkinTone = Lit(0.93f, 0.72f, 0.58f);
 const Look kWhiteFace = Lit(0.96f, 0.96f, 0.94f);
 
 // Reads the description's values; the first problem is kept and later reads are ignored.
-struct Reader {
+struct ModelReader {
     const Json& j;
     std::string where;
     std::string& error;
@@ -110,7 +110,7 @@ void Saddle(SceneBuilder& b, GameObject& f, const std::string& style, const Look
     }
 }
 
-void Frame(SceneBuilder& b, GameObject& f, Reader& r) {
+void Frame(SceneBuilder& b, GameObject& f, ModelReader& r) {
     std::string style = r.OneOf("frame", {"diamond", "step", "bmx", "cruiser", "aero", "fat", "chopper", "boss"});
     Look paint = r.Colour("color", Lit(0.05f, 0.62f, 0.95f));
     Look accent = r.Colour("accent", Lit(1.0f, 0.82f, 0.1f));
@@ -228,39 +228,67 @@ void Frame(SceneBuilder& b, GameObject& f, Reader& r) {
     }
 }
 
-void Wheel(SceneBuilder& b, GameObject& w, Reader& r) {
-    std::string style = r.OneOf("wheel", {"spoke", "disc", "tri", "deep", "fat", "mag"});
+// A hollow ring round the x axis (the wheel's axle): tyres and rims, open between the spokes.
+void Ring(SceneBuilder& b, GameObject& parent, const char* name, float outer, float inner, float width, Look look) {
+    GameObject& go = b.Make(name, &parent);
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    constexpr int kSegments = 28;
+    auto at = [&](int i, float r, float x) {
+        float a = engine::math::kDeg2Rad * 360.0f * static_cast<float>(i) / kSegments;
+        return Vector3(x, r * std::cos(a), r * std::sin(a));
+    };
+    auto quad = [&](Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3) {
+        int n = static_cast<int>(v.size());
+        v.insert(v.end(), {p0, p1, p2, p3});
+        t.insert(t.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
+    };
+    float h = width * 0.5f;
+    for (int i = 0; i < kSegments; ++i) {
+        int j = i + 1;
+        quad(at(i, outer, -h), at(j, outer, -h), at(j, outer, h), at(i, outer, h)); // tread
+        quad(at(i, inner, h), at(j, inner, h), at(j, inner, -h), at(i, inner, -h)); // inside
+        quad(at(i, inner, h), at(i, outer, h), at(j, outer, h), at(j, inner, h));   // side walls
+        quad(at(j, inner, -h), at(j, outer, -h), at(i, outer, -h), at(i, inner, -h));
+    }
+    look.doubleSided = true; // whichever way the winding faces, both sides draw
+    AddMesh(go, v, t, look);
+}
+
+void Wheel(SceneBuilder& b, GameObject& w, ModelReader& r) {
+    std::string style = r.OneOf("wheel", {"spoke", "disc", "tri", "deep", "mag"});
     Look rim = r.Colour("rim", kSteel);
     Look tyre = r.Colour("tyre", kRubber);
     Look hub = r.Colour("hub", kDark);
-    float width = r.Number("width", style == "fat" ? 0.12f : 0.05f, 0.02f, 0.16f);
+    float width = r.Number("width", 0.05f, 0.02f, 0.16f);
     int spokes = static_cast<int>(r.Number("spokes", 6, 2, 24));
-    Shape(b, "Tyre", w, "Cylinder", {0, 0, 0}, {0.7f, width, 0.7f}, tyre, {0, 0, 90});
-    float rimSize = style == "deep" ? 0.46f : 0.58f;
-    Shape(b, "Rim", w, "Cylinder", {0, 0, 0}, {rimSize + 0.02f, width + 0.006f, rimSize + 0.02f}, rim, {0, 0, 90});
-    Shape(b, "Hub", w, "Cylinder", {0, 0, 0}, {0.1f, width + 0.05f, 0.1f}, hub, {0, 0, 90});
+    const float kTyreIn = 0.285f, rimIn = style == "deep" ? 0.2f : 0.255f;
+    Ring(b, w, "Tyre", 0.35f, kTyreIn, width, tyre);
+    Ring(b, w, "Rim", kTyreIn + 0.002f, rimIn, std::max(0.025f, width * 0.55f), rim);
+    Shape(b, "Hub", w, "Cylinder", {0, 0, 0}, {0.08f, 0.05f, 0.08f}, hub, {0, 0, 90});
+    // Spokes and blades run from the hub out, never through each other (coincident faces would
+    // leave which one shows to the drawing order).
+    const float from = 0.045f, len = rimIn - from, mid = (rimIn + from) * 0.5f;
+    auto radial = [&](const char* name, float deg, float x, Vector3 size) {
+        float a = engine::math::kDeg2Rad * deg;
+        Shape(b, name, w, "Cube", {x, mid * std::cos(a), mid * std::sin(a)}, size, rim, {deg, 0, 0});
+    };
     if (style == "disc") {
-        Shape(b, "Disc", w, "Cylinder", {0, 0, 0}, {rimSize, width * 0.6f, rimSize}, hub, {0, 0, 90});
+        Shape(b, "Disc", w, "Cylinder", {0, 0, 0}, {rimIn * 2, 0.012f, rimIn * 2}, rim, {0, 0, 90});
     } else if (style == "tri" || style == "mag") {
         int n = style == "tri" ? 3 : 5;
         for (int i = 0; i < n; ++i)
-            Shape(b, "Blade", w, "Cube", {0, 0, 0}, {width * 0.7f, rimSize, 0.07f}, hub,
-                  {360.0f * static_cast<float>(i) / static_cast<float>(n) * 0.5f, 0, 0});
-        if (style == "tri")
-            for (int i = 0; i < n; ++i) {
-                float a = engine::math::kDeg2Rad * 120.0f * static_cast<float>(i);
-                Shape(b, "Blade", w, "Cube", {0, 0.14f * std::cos(a), 0.14f * std::sin(a)},
-                      {width * 0.7f, 0.28f, 0.06f}, hub, {-120.0f * static_cast<float>(i), 0, 0});
-            }
+            radial("Blade", 360.0f * static_cast<float>(i) / static_cast<float>(n), 0,
+                   {0.03f, len, style == "tri" ? 0.07f : 0.045f});
     } else {
-        int n = spokes;
-        for (int i = 0; i < n; ++i)
-            Shape(b, "Spoke", w, "Cube", {0, 0, 0}, {0.012f, rimSize - 0.02f, 0.012f}, hub,
-                  {180.0f * static_cast<float>(i) / static_cast<float>(n), 0, 0});
+        // Laced from alternate sides of the hub.
+        for (int i = 0; i < spokes * 2; ++i)
+            radial("Spoke", 180.0f * static_cast<float>(i) / static_cast<float>(spokes), i % 2 ? 0.012f : -0.012f,
+                   {0.008f, len, 0.008f});
     }
 }
 
-void Handlebar(SceneBuilder& b, GameObject& h, Reader& r) {
+void Handlebar(SceneBuilder& b, GameObject& h, ModelReader& r) {
     std::string style = r.OneOf("bar", {"flat", "drop", "riser", "bullhorn", "cruiser", "bmx", "ape"});
     Look bar = r.Colour("barColor", kSteel);
     Look grip = r.Colour("gripColor", kDark);
@@ -320,11 +348,12 @@ void Handlebar(SceneBuilder& b, GameObject& h, Reader& r) {
     }
 }
 
-} // namespace
+} // namespace skin_models
 
 bool BuildBikePart(SceneBuilder& b, GameObject& parent, const nlohmann::json& model, BikePart part,
                    const std::string& where, std::string& error) {
-    Reader r{model, where, error};
+    using namespace skin_models;
+    ModelReader r{model, where, error};
     switch (part) {
     case BikePart::Frame:
         Frame(b, parent, r);
@@ -344,6 +373,7 @@ bool BuildBikePart(SceneBuilder& b, GameObject& parent, const nlohmann::json& mo
 // The hand node sits on the grip; the bar runs along x, fingers curl over it towards +z.
 
 void BuildBareHand(SceneBuilder& b, GameObject& parent, int side) {
+    using namespace skin_models;
     (void)side;
     Shape(b, "Palm", parent, "Sphere", {0, 0.01f, -0.01f}, {0.1f, 0.09f, 0.13f}, kSkinTone);
     Shape(b, "Fingers", parent, "Cube", {0, 0.0f, 0.045f}, {0.09f, 0.055f, 0.05f}, kSkinTone, {-20, 0, 0});
@@ -352,7 +382,8 @@ void BuildBareHand(SceneBuilder& b, GameObject& parent, int side) {
 
 bool BuildGlove(SceneBuilder& b, GameObject& g, const nlohmann::json& model, int side, const std::string& where,
                 std::string& error) {
-    Reader r{model, where, error};
+    using namespace skin_models;
+    ModelReader r{model, where, error};
     std::string style = r.OneOf("style", {"fingerless", "full", "mitten", "boxing", "claw", "armored"});
     Look main = r.Colour("color", Lit(0.98f, 0.55f, 0.08f));
     Look accent = r.Colour("accent", kDark);
@@ -401,7 +432,8 @@ bool BuildGlove(SceneBuilder& b, GameObject& g, const nlohmann::json& model, int
 
 bool BuildHelmet(SceneBuilder& b, GameObject& h, const nlohmann::json& model, const std::string& where,
                  std::string& error) {
-    Reader r{model, where, error};
+    using namespace skin_models;
+    ModelReader r{model, where, error};
     std::string shell = r.OneOf("shell", {"road", "fullface", "aero", "skate", "mohawk", "viking"});
     Look main = r.Colour("color", Lit(1, 1, 1));
     Look accent = r.Colour("accent", kDark);
@@ -452,7 +484,7 @@ bool BuildHelmet(SceneBuilder& b, GameObject& h, const nlohmann::json& model, co
 // ---- speedometers -----------------------------------------------------------------------------
 // Built flat with the face looking up (+y); the caller tilts the mount towards the rider.
 
-namespace {
+namespace skin_models {
 
 void Needle(SceneBuilder& b, GameObject& parent, const Vector3& at, float length, const Look& look, bool live) {
     // The pivot turns the needle's plane onto the face; the needle node then turns in its own z.
@@ -492,19 +524,20 @@ void Hexagon(GameObject& go, float radius, float height, const Look& look) {
     AddMesh(go, v, t, look);
 }
 
-} // namespace
+} // namespace skin_models
 
 bool BuildSpeedometer(SceneBuilder& b, GameObject& s, const nlohmann::json& model, bool withNeedle,
                       const std::string& where, std::string& error) {
-    Reader r{model, where, error};
+    using namespace skin_models;
+    ModelReader r{model, where, error};
     std::string face = r.OneOf("face", {"round", "square", "digital", "twin", "hex", "chrono"});
     Look body = r.Colour("body", kDark);
     Look dial = r.Colour("dial", kWhiteFace);
     Look needle = r.Colour("needle", Lit(0.95f, 0.15f, 0.1f));
     Look mark = r.Colour("marks", kDark);
     if (face == "round") {
-        Shape(b, "Case", s, "Cylinder", {0, 0, 0}, {0.14f, 0.02f, 0.14f}, body);
-        Shape(b, "Dial", s, "Cylinder", {0, 0.012f, 0}, {0.12f, 0.004f, 0.12f}, dial);
+        Shape(b, "Case", s, "Cylinder", {0, 0, 0}, {0.14f, 0.01f, 0.14f}, body);
+        Shape(b, "Dial", s, "Cylinder", {0, 0.011f, 0}, {0.12f, 0.002f, 0.12f}, dial);
         Ticks(b, s, 0.05f, 0.016f, mark, 7);
         Needle(b, s, {0, 0.018f, 0}, 0.05f, needle, withNeedle);
     } else if (face == "square") {
@@ -528,8 +561,8 @@ bool BuildSpeedometer(SceneBuilder& b, GameObject& s, const nlohmann::json& mode
         Shape(b, "Bridge", s, "Cube", {0, -0.005f, 0}, {0.2f, 0.015f, 0.05f}, body);
         for (int side = -1; side <= 1; side += 2) {
             float x = 0.055f * static_cast<float>(side);
-            Shape(b, "Case", s, "Cylinder", {x, 0, 0}, {0.1f, 0.022f, 0.1f}, body);
-            Shape(b, "Dial", s, "Cylinder", {x, 0.013f, 0}, {0.085f, 0.004f, 0.085f}, dial);
+            Shape(b, "Case", s, "Cylinder", {x, 0, 0}, {0.1f, 0.011f, 0.1f}, body);
+            Shape(b, "Dial", s, "Cylinder", {x, 0.012f, 0}, {0.085f, 0.002f, 0.085f}, dial);
         }
         Needle(b, s, {-0.055f, 0.018f, 0}, 0.035f, needle, withNeedle);
         Needle(b, s, {0.055f, 0.018f, 0}, 0.035f, needle, false);
@@ -541,8 +574,8 @@ bool BuildSpeedometer(SceneBuilder& b, GameObject& s, const nlohmann::json& mode
         Ticks(b, s, 0.048f, 0.017f, mark, 6);
         Needle(b, s, {0, 0.019f, 0}, 0.05f, needle, withNeedle);
     } else { // chrono
-        Shape(b, "Bezel", s, "Cylinder", {0, 0, 0}, {0.16f, 0.024f, 0.16f}, body);
-        Shape(b, "Dial", s, "Cylinder", {0, 0.013f, 0}, {0.13f, 0.004f, 0.13f}, dial);
+        Shape(b, "Bezel", s, "Cylinder", {0, 0, 0}, {0.16f, 0.012f, 0.16f}, body);
+        Shape(b, "Dial", s, "Cylinder", {0, 0.013f, 0}, {0.13f, 0.002f, 0.13f}, dial);
         for (int i = 0; i < 3; ++i) {
             float a = engine::math::kDeg2Rad * (90.0f + 120.0f * static_cast<float>(i));
             Shape(b, "SubDial", s, "Cylinder", {0.032f * std::cos(a), 0.016f, 0.032f * std::sin(a)},

@@ -146,6 +146,33 @@ TEST_F(Authoring, CommittedSkinCatalogueAndItemTemplatesAreWhatTheToolBuilds) {
     EXPECT_EQ(committed, templates) << "a template in prefabs/skins that no description builds";
 }
 
+// The pictures come off the GPU: the tool itself is run, as a fresh process, and its files compared.
+TEST_F(Authoring, CommittedItemPicturesAreWhatTheToolRenders) {
+    fs::path out = dir / "assets";
+    fs::create_directories(out);
+    fs::copy_file(kAssets + "/layers.json", out / "layers.json");
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + SPOKES_BINARY_DIR + "/spokes-author skins --assets " +
+                      out.string() + " --skins " + SPOKES_SOURCE_DIR + "/" + kSkinsDir + " > " + (dir / "log").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp((dir / "log").string());
+    std::vector<SkinKindDescription> kinds;
+    std::string error;
+    ASSERT_TRUE(ReadSkinDescriptions(SPOKES_SOURCE_DIR + std::string("/") + kSkinsDir, kinds, error)) << error;
+    std::vector<std::string> pictures;
+    for (const SkinKindDescription& kind : kinds)
+        for (size_t i = 0; i < kind.items.size(); ++i) {
+            std::string name = "textures/" + SkinAssetName(kind, i) + ".png";
+            std::string built = Slurp((out / name).string());
+            ASSERT_FALSE(built.empty()) << name;
+            EXPECT_TRUE(built == Slurp(kAssets + "/" + name)) << name << " is stale: run SDL_VIDEODRIVER=offscreen spokes-author skins";
+            pictures.push_back(built);
+        }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_FALSE(pictures[i] == pictures[j]) << "two items share a picture";
+    size_t committed = 0;
+    for (auto& e : fs::directory_iterator(kAssets + "/textures/skins")) committed += e.path().extension() == ".png";
+    EXPECT_EQ(committed, pictures.size()) << "a picture in textures/skins that no description makes";
+}
+
 TEST(SkinDescriptionTest, MistakesNameTheFileItemAndKey) {
     std::string error;
     struct Case {
