@@ -3,6 +3,8 @@
 
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/ui/UiEvent.h"
+#include "skins/OpponentOutfitter.h"
+#include "skins/OpponentSkins.h"
 #include "skins/PlayerSkinInGame.h"
 #include "skins/SkinShopItem.h"
 #include "skins/SkinsController.h"
@@ -11,6 +13,8 @@ void RegisterSkinsComponents(engine::ComponentRegistry& registry) {
     registry.Register<SkinsController>();
     registry.Register<SkinShopItem>();
     registry.Register<PlayerSkinInGame>();
+    registry.Register<OpponentSkins>();
+    registry.Register<OpponentOutfitter>();
     engine::UiActions::Register(
         SkinsController::kTypeName, "UnlockSkinOnCash",
         [](engine::Component& c, const std::string&) { static_cast<SkinsController&>(c).UnlockSkinOnCash(); });
