@@ -100,7 +100,7 @@ void SkinsController::OnEnable() {
     subscriptions_.Add(EventManager::OnTabChanged, {this, &SkinsController::MoveCardsToStart});
     if (btnGetSkinAD) btnGetSkinAD->onClick.AddListener(this, [this] { UnlockSkinOnRewardAd(); });
     if (btnGetSkinCash) btnGetSkinCash->onClick.AddListener(this, [this] { UnlockSkinOnCash(); });
-    if (!skin_keys::IsUnlocked(skinType, 0)) CardClicked(0);
+    if (engine::Prefs::GetInt(UnlockKey(skinType, 0), 0) == 0) CardClicked(0);
     CardClicked(skin_keys::Selected(skinType));
 }
 
