@@ -233,24 +233,30 @@ void Ring(SceneBuilder& b, GameObject& parent, const char* name, float outer, fl
     GameObject& go = b.Make(name, &parent);
     std::vector<Vector3> v;
     std::vector<int> t;
-    constexpr int kSegments = 28;
-    auto at = [&](int i, float r, float x) {
-        float a = engine::math::kDeg2Rad * 360.0f * static_cast<float>(i) / kSegments;
-        return Vector3(x, r * std::cos(a), r * std::sin(a));
+    constexpr int kSegments = 18; // the template carries every vertex: few, shared, short
+    // Rounded to 0.1 mm, which keeps the file short; a ring of points per edge of each face group.
+    auto at = [](int i, float r, float x) {
+        float a = engine::math::kDeg2Rad * 360.0f * static_cast<float>(i % kSegments) / kSegments;
+        auto q = [](float f) { return std::round(f * 1e4f) / 1e4f; };
+        return Vector3(q(x), q(r * std::cos(a)), q(r * std::sin(a)));
     };
-    auto quad = [&](Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3) {
-        int n = static_cast<int>(v.size());
-        v.insert(v.end(), {p0, p1, p2, p3});
-        t.insert(t.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
+    // Two rings of points joined into a band; flip turns its faces the other way.
+    auto band = [&](float r0, float x0, float r1, float x1, bool flip) {
+        int base = static_cast<int>(v.size());
+        for (int i = 0; i < kSegments; ++i)
+            v.push_back(at(i, r0, x0)), v.push_back(at(i, r1, x1));
+        for (int i = 0; i < kSegments; ++i) {
+            int a = base + 2 * i, c = base + 2 * ((i + 1) % kSegments);
+            if (flip)
+                t.insert(t.end(), {a, c + 1, a + 1, a, c, c + 1});
+            else
+                t.insert(t.end(), {a, a + 1, c + 1, a, c + 1, c});
+        }
     };
     float h = width * 0.5f;
-    for (int i = 0; i < kSegments; ++i) {
-        int j = i + 1;
-        quad(at(i, outer, -h), at(j, outer, -h), at(j, outer, h), at(i, outer, h)); // tread
-        quad(at(i, inner, h), at(j, inner, h), at(j, inner, -h), at(i, inner, -h)); // inside
-        quad(at(i, inner, h), at(i, outer, h), at(j, outer, h), at(j, inner, h));   // side walls
-        quad(at(j, inner, -h), at(j, outer, -h), at(i, outer, -h), at(i, inner, -h));
-    }
+    band(outer, -h, outer, h, false); // tread
+    band(inner, h, outer, h, false);  // side walls
+    band(inner, -h, outer, -h, true);
     look.doubleSided = true; // whichever way the winding faces, both sides draw
     AddMesh(go, v, t, look);
 }
