@@ -395,6 +395,7 @@ void Game::Frame(double realDelta) {
     ++frames_;
     realSeconds_ += realDelta;
     TakeScreenshotIfDue(false);
+    if (frameObserver_) frameObserver_(frames_);
 }
 
 bool Game::ShouldStop() {
