@@ -247,11 +247,12 @@ bool DressPlayerRig(SceneBuilder& b, GameObject& root, const std::vector<SkinKin
     GameObject* front = Node(root, "BikeParent/Frame/FrontWheel", error);
     GameObject* rear = Node(root, "BikeParent/Frame/RearWheel", error);
     GameObject* handle = Node(root, "BikeParent/Handle", error);
-    GameObject* handL = Node(root, "BikeParent/Handle/Hand/HandL", error);
-    GameObject* handR = Node(root, "BikeParent/Handle/Hand/HandR", error);
+    GameObject* handL = Node(root, "BikeParent/Body/AliveBody/ShoulderL/ElbowL/WristL", error);
+    GameObject* handR = Node(root, "BikeParent/Body/AliveBody/ShoulderR/ElbowR/WristR", error);
     GameObject* full = Node(root, "BikeParent/FullBody", error);
-    GameObject* head = Node(root, "BikeParent/FullBody/Head", error);
-    GameObject* ragHead = Node(root, "DeadBody/RagHead", error);
+    GameObject* headBone = Node(root, "BikeParent/FullBody/HeadBone", error);
+    GameObject* head = Node(root, "BikeParent/FullBody/HeadBone/Head", error);
+    GameObject* ragHead = Node(root, "DeadBody/RagTorso/RagHead", error);
     if (!error.empty()) return false;
 
     Strip(*frame, {"FrontWheel", "RearWheel"}, true);
@@ -280,7 +281,7 @@ bool DressPlayerRig(SceneBuilder& b, GameObject& root, const std::vector<SkinKin
     };
     if (!Holder(b, *handle, "Speedometers", meters, kSpeedoMount, kSpeedoTilt, meter, error)) return false;
 
-    // Gloves: on the first-person hands, and on the whole rider's grips (finish camera).
+    // Gloves: on the first-person wrists, and on the whole rider's grips (finish camera).
     struct Mount {
         GameObject* parent;
         Vector3 pos;
@@ -302,12 +303,11 @@ bool DressPlayerRig(SceneBuilder& b, GameObject& root, const std::vector<SkinKin
     }
 
     // Helmets: the whole rider's head (finish camera) and the ragdoll's (death camera). The head
-    // shapes are scaled spheres, so the helmets hang on unscaled mounts beside them.
+    // shapes are scaled spheres, so the helmets hang on the unscaled head nodes beside them.
     auto helmet = [&](GameObject& model, size_t i) {
         return BuildHelmet(b, model, helmets.items[i].model, Where(helmets, i), error);
     };
-    Vector3 headPos = head->transform().localPosition();
-    if (!Holder(b, *full, "Helmets", helmets, headPos, zero, helmet, error)) return false;
+    if (!Holder(b, *headBone, "Helmets", helmets, zero, zero, helmet, error)) return false;
     if (!Holder(b, *ragHead, "Helmets", helmets, zero, zero, helmet, error)) return false;
     return true;
 }
