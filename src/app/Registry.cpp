@@ -11,6 +11,8 @@
 #include "rider/RiderComponents.h"
 #include "skins/RewardedAds.h"
 #include "skins/SkinsComponents.h"
+#include "screens/ScreensComponents.h"
+#include "startup/StartupComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/camera/CameraComponents.h"
@@ -47,6 +49,8 @@ void RegisterAllComponents() {
     RegisterBotComponents(r);
     RegisterAnalyticsComponents(r);
     RegisterAdsComponents(r);
+    RegisterScreensComponents(r);
+    RegisterStartupComponents(r);
     // The shop's rewarded unlocks go to the ads manager, which comes after the skins.
     RewardedAds::SetProvider([](const std::string& placement, std::function<void(bool)> callback) {
         if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardedAd(placement, std::move(callback));

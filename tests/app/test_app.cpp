@@ -162,15 +162,22 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
     // tests' business.
     std::string events = query("analytics.sqlite",
                                "select service || ' ' || name from events where type != 'progression' and name not like "
-                               "'ads_%' and name not like 'ui_%' and name not like '%impression%' and service != "
+                               "'ads_%' and name not like 'ui_%' and name not like '%impression%' and name not like 'Show:%' and service != "
                                "'attribution'");
-    std::string expected;
+    // The loading scene's hand-over logs the launch: no configuration address is set, so only its
+    // timeout does (the bar's own logging waits for a configuration that never comes).
+    std::string expected = "game_analytics first_session\nevent_analytics launch_first_time\n"
+                           "game_analytics session_start\nevent_analytics session_start\n"
+                           "event_analytics user_props\nevent_analytics install_year\nevent_analytics install_day\n"
+                           "event_analytics config\nevent_analytics level\n";
     for (int n : {1, 2}) {
         std::string N = std::to_string(n);
         expected += "game_analytics level_load:level_" + N + "\nevent_analytics level_loaded\n";
         expected += "game_analytics level_started:level_" + N + "\nevent_analytics level_started\n";
         expected += "game_analytics level_finish_point:level_" + N + "\nevent_analytics level_finish_point\n";
         expected += "game_analytics level_completed:level_" + N + "\nevent_analytics level_completed\n";
+        // The bot leaves the first level through the complete screen's Next; the run ends on the second.
+        if (n == 1) expected += "game_analytics level_completed_next:level_2\nevent_analytics level_completed_next\n";
     }
     expected += "game_analytics session_end\nevent_analytics session_end\n"; // the app quitting
     EXPECT_EQ(events, expected);
@@ -325,7 +332,8 @@ TEST(Binary, ALevelCompletedAtTheHighestLevelNumberKeepsIt) {
               std::vector<std::string>{"int|2147483647"});
     EXPECT_EQ(rows(dir / "analytics.sqlite", "select name from events where service = 'game_analytics' and "
                                              "type = 'design' and name not like 'ads_%' order by seq"),
-              (std::vector<std::string>{"level_load:level_2147483647", "level_started:level_2147483647",
+              (std::vector<std::string>{"first_session", "session_start", "level_load:level_2147483647",
+                                        "level_started:level_2147483647",
                                         "level_finish_point:level_2147483647", "level_completed:level_2147483647",
                                         "session_end"}));
     fs::remove_all(dir);
@@ -384,7 +392,7 @@ TEST_P(BossPromptRun, TheBotAnswersThePromptAndRidesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Roads, BossPromptRun,
     ::testing::Values(PromptRoad{"accepted", 3, 3, {"Level3", "BossLevel1", "Level1"}, "accepted",
-                                 "BossLevelNumber 1\nIsBossLevel 0\nLevelNumber 4\n"},
+                                 "BossLevelNumber 1\nCanShowBossCard 1\nIsBossLevel 0\nLevelNumber 4\n"},
                       PromptRoad{"declined", 1, 2, {"Level3", "Level1"}, "declined",
                                  "CanShowBossCard 1\nLevelNumber 4\n"}),
     [](const auto& info) { return std::string(info.param.name); });

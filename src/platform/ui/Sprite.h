@@ -28,6 +28,8 @@ inline constexpr const char* kWhite = "white";
 inline constexpr const char* kRounded = "rounded";   // nine-sliced rounded rectangle, 32 px corners
 inline constexpr const char* kSoft = "soft";         // blurred rounded rectangle for drop shadows
 inline constexpr const char* kCircle = "circle";
+inline constexpr const char* kWheel = "wheel";    // bicycle wheel with spokes (the game's mark)
+inline constexpr const char* kNoWifi = "no_wifi"; // signal arcs struck through
 inline constexpr const char* kCoin = "coin";
 inline constexpr const char* kStar = "star";
 inline constexpr const char* kStarShape = "star_shape"; // white silhouette for tinted (unearned) stars
@@ -39,6 +41,10 @@ inline constexpr const char* kClose = "close";
 inline constexpr const char* kLock = "lock";
 inline constexpr const char* kCheck = "check";
 inline constexpr const char* kArrow = "arrow";
+inline constexpr const char* kSound = "sound";         // a speaker with its waves
+inline constexpr const char* kMusic = "music";         // two beamed notes
+inline constexpr const char* kVibration = "vibration"; // a phone between shake marks
+inline constexpr const char* kShop = "shop";           // a shopping bag
 } // namespace sprites
 
 class SpriteLibrary {

@@ -140,6 +140,35 @@ Color Gear(V2 p) {
     return White(std::max(r - rOuter, 0.32f - r));
 }
 
+// A bicycle wheel: tyre, rim, twelve spokes and the hub (white, tinted by the image).
+Color Wheel(V2 p) {
+    float r = glm::length(p);
+    float tyre = std::abs(r - 0.86f) - 0.11f;
+    float spokes = 1e9f;
+    for (int i = 0; i < 6; ++i) {
+        float a = i * math::kPi / 6;
+        V2 d{std::cos(a), std::sin(a)};
+        spokes = std::min(spokes, SdSegment(p, -d * 0.74f, d * 0.74f, 0.022f));
+    }
+    float hub = SdCircle(p, 0.14f);
+    return White(std::min({tyre, spokes, hub}));
+}
+
+// No connection: three signal arcs and a dot, struck through.
+Color NoWifi(V2 p) {
+    V2 c{0, -0.62f};
+    float r = glm::length(p - c);
+    float a = std::atan2(p.y - c.y, p.x - c.x);
+    float inCone = std::abs(a - math::kPi / 2) - math::kPi / 4.2f; // the arcs' opening
+    float arcs = 1e9f;
+    for (float radius : {0.48f, 0.86f, 1.24f}) arcs = std::min(arcs, std::abs(r - radius) - 0.09f);
+    arcs = std::max(arcs, inCone * r);
+    float dot = SdCircle(p - c, 0.15f);
+    float strike = SdSegment(p, {-0.78f, 0.7f}, {0.78f, -0.78f}, 0.09f);
+    float gap = SdSegment(p, {-0.78f, 0.7f}, {0.78f, -0.78f}, 0.2f); // a clear band around the strike
+    return White(std::min(std::max(std::min(arcs, dot), -gap), strike));
+}
+
 Color Close(V2 p) {
     float sd = std::min(SdSegment(p, {-0.62f, -0.62f}, {0.62f, 0.62f}, 0.16f),
                         SdSegment(p, {-0.62f, 0.62f}, {0.62f, -0.62f}, 0.16f));
@@ -176,6 +205,52 @@ Color Ad(V2 p) {
     return Color::White();
 }
 
+Color Sound(V2 p) {
+    static const std::vector<V2> cone{{-0.82f, -0.26f}, {-0.82f, 0.26f}, {-0.5f, 0.26f},
+                                      {-0.08f, 0.64f},  {-0.08f, -0.64f}, {-0.5f, -0.26f}};
+    float sd = SdPolygon(p, cone) - 0.04f;
+    // Two arcs of waves to the right of the cone.
+    for (float r : {0.36f, 0.66f}) {
+        float arc = std::abs(SdCircle(p - V2(-0.08f, 0), r)) - 0.07f;
+        arc = std::max(arc, -(p.x - 0.06f - r * 0.18f));                  // only the right side
+        arc = std::max(arc, std::abs(p.y) - r * 0.78f);                     // trimmed top and bottom
+        sd = std::min(sd, arc);
+    }
+    return White(sd);
+}
+
+Color Music(V2 p) {
+    float sd = std::min(SdCircle(p - V2(-0.42f, -0.5f), 0.24f), SdCircle(p - V2(0.5f, -0.36f), 0.24f));
+    sd = std::min(sd, SdBox(p - V2(-0.24f, 0.06f), {0.065f, 0.56f}, 0.02f));
+    sd = std::min(sd, SdBox(p - V2(0.68f, 0.2f), {0.065f, 0.56f}, 0.02f));
+    // The beam, slanted up to the right.
+    static const std::vector<V2> beam{{-0.3f, 0.46f}, {0.74f, 0.62f}, {0.74f, 0.84f}, {-0.3f, 0.68f}};
+    sd = std::min(sd, SdPolygon(p, beam));
+    return White(sd);
+}
+
+Color Vibration(V2 p) {
+    float body = SdBox(p, {0.34f, 0.62f}, 0.12f);
+    float screen = SdBox(p - V2(0, 0.04f), {0.22f, 0.44f}, 0.04f);
+    float sd = std::max(body, -screen);
+    for (float side : {-1.0f, 1.0f}) {
+        sd = std::min(sd, SdSegment(p, {side * 0.56f, -0.3f}, {side * 0.56f, 0.3f}, 0.06f));
+        sd = std::min(sd, SdSegment(p, {side * 0.8f, -0.18f}, {side * 0.8f, 0.18f}, 0.06f));
+    }
+    return White(sd);
+}
+
+Color Shop(V2 p) {
+    static const std::vector<V2> bag{{-0.7f, -0.78f}, {0.7f, -0.78f}, {0.6f, 0.3f}, {-0.6f, 0.3f}};
+    float sd = SdPolygon(p, bag) - 0.06f;
+    float handle = std::abs(SdCircle(p - V2(0, 0.32f), 0.3f)) - 0.07f;
+    handle = std::max(handle, -(p.y - 0.32f));
+    sd = std::min(sd, handle);
+    // Two punched holes where the handle meets the bag.
+    float holes = std::min(SdCircle(p - V2(-0.3f, 0.12f), 0.07f), SdCircle(p - V2(0.3f, 0.12f), 0.07f));
+    return White(std::max(sd, -holes));
+}
+
 struct Art {
     const char* name;
     int w, h;
@@ -196,6 +271,8 @@ std::vector<Art> Arts() {
                      return Color(1, 1, 1, t * t * (3 - 2 * t));
                  }});
     a.push_back({sprites::kCircle, 128, 128, {}, norm([](V2 p) { return White(SdCircle(p, 0.98f)); })});
+    a.push_back({sprites::kWheel, 256, 256, {}, norm(Wheel)});
+    a.push_back({sprites::kNoWifi, 128, 128, {}, norm(NoWifi)});
     a.push_back({sprites::kCoin, 128, 128, {}, norm(Coin)});
     a.push_back({sprites::kStar, 128, 128, {}, norm(Star)});
     a.push_back({sprites::kStarShape, 128, 128, {}, norm(StarShape)});
@@ -207,6 +284,10 @@ std::vector<Art> Arts() {
     a.push_back({sprites::kLock, 128, 128, {}, norm(Lock)});
     a.push_back({sprites::kCheck, 128, 128, {}, norm(Check)});
     a.push_back({sprites::kArrow, 128, 128, {}, norm(Arrow)});
+    a.push_back({sprites::kSound, 128, 128, {}, norm(Sound)});
+    a.push_back({sprites::kMusic, 128, 128, {}, norm(Music)});
+    a.push_back({sprites::kVibration, 128, 128, {}, norm(Vibration)});
+    a.push_back({sprites::kShop, 128, 128, {}, norm(Shop)});
     return a;
 }
 
@@ -245,7 +326,7 @@ void Paint(Texture2D& tex, int ox, int oy, const Art& art) {
 } // namespace
 
 std::vector<std::shared_ptr<Sprite>> BuildSpriteArt() {
-    constexpr int kAtlasW = 1024, kAtlasH = 512, kPad = 2;
+    constexpr int kAtlasW = 1024, kAtlasH = 1024, kPad = 2;
     auto atlas = std::make_shared<Texture2D>(kAtlasW, kAtlasH, Color(1, 1, 1, 0));
     atlas->SetName("ui_atlas");
     atlas->wrapMode = WrapMode::Clamp;
