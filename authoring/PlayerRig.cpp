@@ -2,6 +2,8 @@
 // the bicycle and stunt controllers drive, cameras, ragdoll, effects, sound and the stunt list.
 #include "PlayerRig.h"
 
+#include "SkinCatalogue.h"
+
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -455,6 +457,8 @@ bool WritePlayerTemplate(const std::string& path, std::string& error) {
     engine::Scenes().SetActiveScene(scene);
     SceneBuilder b(*scene);
     GameObject& root = BuildPlayerRig(b);
+    std::vector<SkinKindDescription> skins;
+    if (!ReadSkinDescriptions(SkinsDir(), skins, error) || !DressPlayerRig(b, root, skins, error)) return false;
     auto* bike = root.GetComponent<BicycleController>();
     bike->CacheRagdoll();
     bike->settings.stuntController->SortByHeightInDescendingOrder();

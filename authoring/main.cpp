@@ -8,6 +8,8 @@
 #include "Authoring.h"
 #include "LevelBuilder.h"
 #include "PlayerRig.h"
+#include "SkinCatalogue.h"
+#include "SkinIcons.h"
 #include "platform/core/World.h"
 
 namespace {
@@ -17,13 +19,16 @@ const char* kUsage =
     "  spokes-author player [--assets DIR] [--out FILE]          write the player template\n"
     "  spokes-author build TRACK.json [--seed N] [--assets DIR] [--out FILE]\n"
     "                                                              build one level scene\n"
-    "  spokes-author all [--assets DIR] [--tracks DIR]           the template and every track\n"
+    "  spokes-author skins [--assets DIR] [--skins DIR] [--sheet FILE]\n"
+    "                                                              the item catalogue, templates and pictures\n"
+    "                                                              (pictures need SDL_VIDEODRIVER=offscreen)\n"
+    "  spokes-author all [--assets DIR] [--tracks DIR]           the skins, the template and every track\n"
     "  spokes-author ride SCENE.json [--seconds S] [--shot S:FILE]... [--seed N]\n"
     "                                                              ride a level with the bot, saving pictures\n";
 
 struct Args {
     std::vector<std::string> positional;
-    std::string assets = "assets", out, tracks = "authoring/tracks";
+    std::string assets = "assets", out, tracks = "authoring/tracks", sheet, skins;
     long long seed = -1;
     double seconds = 60;
     std::vector<std::pair<double, std::string>> shots;
@@ -42,6 +47,10 @@ bool Parse(int argc, char** argv, Args& a, std::string& error) {
             if (!value(a.assets)) return false;
         } else if (k == "--out") {
             if (!value(a.out)) return false;
+        } else if (k == "--skins") {
+            if (!value(a.skins)) return false;
+        } else if (k == "--sheet") {
+            if (!value(a.sheet)) return false;
         } else if (k == "--tracks") {
             if (!value(a.tracks)) return false;
         } else if (k == "--seed") {
@@ -101,6 +110,25 @@ int main(int argc, char** argv) {
         if (!author::WriteLevel(a.positional[0], a.seed, out, error)) return Fail(error);
         std::printf("wrote %s\n", out.c_str());
         return 0;
+    }
+    if (cmd == "skins" || cmd == "all") {
+        std::vector<author::SkinKindDescription> skins;
+        if (!author::ReadSkinDescriptions(a.skins.empty() ? author::SkinsDir() : a.skins, skins, error))
+            return Fail(error);
+        {
+            engine::World world;
+            if (!author::WriteSkinAssets(a.assets, skins, error)) return Fail(error);
+        }
+        std::printf("wrote %s/resources/SkinData.json and the item templates\n", a.assets.c_str());
+        std::vector<author::SkinIcon> icons;
+        if (!author::RenderSkinIcons(skins, icons, error) || !author::WriteSkinIcons(a.assets, icons, error))
+            return Fail(error);
+        std::printf("wrote %zu item pictures under %s/textures/skins\n", icons.size(), a.assets.c_str());
+        if (!a.sheet.empty()) {
+            if (!author::WriteContactSheet(a.sheet, skins, icons, error)) return Fail(error);
+            std::printf("wrote %s\n", a.sheet.c_str());
+        }
+        if (cmd == "skins") return 0;
     }
     if (cmd == "all") {
         {

@@ -1,5 +1,6 @@
 // Registry: the one list of component types known to scene files.
 #include "ads/AdsComponents.h"
+#include "ads/AdsManager.h"
 #include "analytics/AnalyticsComponents.h"
 #include "app/Game.h"
 #include "audio/SoundComponents.h"
@@ -8,6 +9,8 @@
 #include "flow/FlowComponents.h"
 #include "race/RaceComponents.h"
 #include "rider/RiderComponents.h"
+#include "skins/RewardedAds.h"
+#include "skins/SkinsComponents.h"
 #include "screens/ScreensComponents.h"
 #include "startup/StartupComponents.h"
 #include "platform/anim/AnimComponents.h"
@@ -42,11 +45,16 @@ void RegisterAllComponents() {
     RegisterSoundComponents(r);
     RegisterRiderComponents(r);
     RegisterRaceComponents(r);
+    RegisterSkinsComponents(r);
     RegisterBotComponents(r);
     RegisterAnalyticsComponents(r);
     RegisterAdsComponents(r);
     RegisterScreensComponents(r);
     RegisterStartupComponents(r);
+    // The shop's rewarded unlocks go to the ads manager, which comes after the skins.
+    RewardedAds::SetProvider([](const std::string& placement, std::function<void(bool)> callback) {
+        if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardedAd(placement, std::move(callback));
+    });
 }
 
 } // namespace spokes

@@ -9,6 +9,7 @@
 #include "Authoring.h"
 #include "LevelBuilder.h"
 #include "PlayerRig.h"
+#include "SkinCatalogue.h"
 #include "TrackLayout.h"
 #include "flow/EventManager.h"
 #include "platform/core/Layers.h"
@@ -126,6 +127,92 @@ TEST_F(Authoring, CommittedScenesAreWhatTheToolBuilds) {
     std::string error, out = (dir / "Player.json").string();
     ASSERT_TRUE(WritePlayerTemplate(out, error)) << error;
     EXPECT_TRUE(Slurp(out) == Slurp(kAssets + "/prefabs/Player.json")) << "Player.json is stale";
+}
+
+TEST_F(Authoring, CommittedSkinCatalogueAndItemTemplatesAreWhatTheToolBuilds) {
+    std::vector<SkinKindDescription> kinds;
+    std::string error;
+    ASSERT_TRUE(ReadSkinDescriptions(SPOKES_SOURCE_DIR + std::string("/") + kSkinsDir, kinds, error)) << error;
+    EXPECT_TRUE(CatalogueText(kinds) == Slurp(kAssets + "/resources/SkinData.json"))
+        << "SkinData.json is stale: run spokes-author skins";
+    engine::World world;
+    size_t templates = 0;
+    for (const SkinKindDescription& kind : kinds)
+        for (size_t i = 0; i < kind.items.size(); ++i, ++templates) {
+            std::string text;
+            ASSERT_TRUE(PreviewTemplateText(kind, i, text, error)) << error;
+            std::string name = SkinAssetName(kind, i);
+            EXPECT_TRUE(text == Slurp(kAssets + "/prefabs/" + name + ".json")) << name << " is stale: run spokes-author skins";
+        }
+    size_t committed = 0;
+    for (auto& e : fs::directory_iterator(kAssets + "/prefabs/skins")) committed += e.path().extension() == ".json";
+    EXPECT_EQ(committed, templates) << "a template in prefabs/skins that no description builds";
+}
+
+// The pictures come off the GPU: the tool itself is run, as a fresh process, and its files compared.
+TEST_F(Authoring, CommittedItemPicturesAreWhatTheToolRenders) {
+    fs::path out = dir / "assets";
+    fs::create_directories(out);
+    fs::copy_file(kAssets + "/layers.json", out / "layers.json");
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + SPOKES_BINARY_DIR + "/spokes-author skins --assets " +
+                      out.string() + " --skins " + SPOKES_SOURCE_DIR + "/" + kSkinsDir + " > " + (dir / "log").string() + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp((dir / "log").string());
+    std::vector<SkinKindDescription> kinds;
+    std::string error;
+    ASSERT_TRUE(ReadSkinDescriptions(SPOKES_SOURCE_DIR + std::string("/") + kSkinsDir, kinds, error)) << error;
+    std::vector<std::string> pictures;
+    for (const SkinKindDescription& kind : kinds)
+        for (size_t i = 0; i < kind.items.size(); ++i) {
+            std::string name = "textures/" + SkinAssetName(kind, i) + ".png";
+            std::string built = Slurp((out / name).string());
+            ASSERT_FALSE(built.empty()) << name;
+            EXPECT_TRUE(built == Slurp(kAssets + "/" + name)) << name << " is stale: run SDL_VIDEODRIVER=offscreen spokes-author skins";
+            pictures.push_back(built);
+        }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_FALSE(pictures[i] == pictures[j]) << "two items share a picture";
+    size_t committed = 0;
+    for (auto& e : fs::directory_iterator(kAssets + "/textures/skins")) committed += e.path().extension() == ".png";
+    EXPECT_EQ(committed, pictures.size()) << "a picture in textures/skins that no description makes";
+}
+
+TEST(SkinDescriptionTest, MistakesNameTheFileItemAndKey) {
+    std::string error;
+    struct Case {
+        const char* item;
+        const char* expect;
+    } cases[] = {
+        {R"({"price": 5})", "needs a \"name\""},
+        {R"({"name": "A", "price": -5})", "\"price\" must be"},
+        {R"({"name": "A", "price": 5, "colour": "#fff"})", "unknown key \"colour\""},
+        {R"({"name": "A", "price": 5, "stats": {"Speed": 101}})", "stat \"Speed\" must be 0 to 100"},
+        {R"({"name": "A", "price": 5, "stats": {"Luck": 3}})", "stats are Speed"},
+        {R"({"name": "A", "price": 5, "purchase": "Gift"})", "\"purchase\" must be"},
+    };
+    fs::path dir = fs::temp_directory_path() / ("spokes_skin_desc_" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* kind : {"Cycle", "Glove", "Helmet", "SpeedMeter"}) {
+            std::ofstream out(dir / (std::string(kind) + ".json"));
+            out << R"({"items": [)" << (std::string(kind) == "Glove" ? c.item : R"({"name": "Ok", "price": 1})") << "]}";
+        }
+        std::vector<SkinKindDescription> kinds;
+        EXPECT_FALSE(ReadSkinDescriptions(dir.string(), kinds, error)) << c.item;
+        EXPECT_NE(error.find("Glove.json: item 0"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << c.item << " gave: " << error;
+    }
+    fs::remove_all(dir);
+    // A model value the builder cannot use names the item and the key.
+    SkinKindDescription kind;
+    kind.kind = 2;
+    kind.kindName = "Helmet";
+    kind.items.push_back({"Odd", 1, "Currency", 1, {}, nlohmann::json{{"shell", "bucket"}}});
+    engine::World world;
+    std::string text;
+    error.clear();
+    EXPECT_FALSE(PreviewTemplateText(kind, 0, text, error));
+    EXPECT_NE(error.find("Helmet.json: item 0 (Odd): \"shell\" is \"bucket\""), std::string::npos) << error;
 }
 
 TEST_F(Authoring, ABuiltLevelLoadsWithEverythingTheRideNeeds) {
