@@ -11,6 +11,7 @@
 #include "rider/RiderComponents.h"
 #include "skins/RewardedAds.h"
 #include "skins/SkinsComponents.h"
+#include "screens/CatalogueBikeOffer.h"
 #include "screens/ScreensComponents.h"
 #include "startup/StartupComponents.h"
 #include "platform/anim/AnimComponents.h"
@@ -55,6 +56,8 @@ void RegisterAllComponents() {
     RewardedAds::SetProvider([](const std::string& placement, std::function<void(bool)> callback) {
         if (AdsManager* ads = AdsManager::Instance()) ads->ShowRewardedAd(placement, std::move(callback));
     });
+    // The fail screen's bicycle offer and the boss bike come from the catalogue.
+    BikeOffer::SetCurrent(&CatalogueBikeOffer::Instance());
 }
 
 } // namespace spokes

@@ -257,12 +257,9 @@ void SkinsController::Grant(SkinsData::ItemType kind, int index, bool bossPath) 
                              std::string(ItemTypeName(kind)) + " has no item " + std::to_string(index) + " to unlock");
         return;
     }
-    engine::Prefs::SetInt(UnlockKey(kind, index), 1);
-    engine::Prefs::SetInt(SelectionKey(kind), index);
-    GlobalPrefs::SetCurrentPlayerSkinIndex(index);
+    skin_keys::Grant(kind, index);
     if (!bossPath) HideButtonGetSkin();
     UpdateSkins();
-    EventManager::DoFirePlayerSkinChange(index, kind);
     UpdateCoins();
     if (!bossPath && index == count - 1) EventManager::DoFireClickUnlockBossBike();
 }

@@ -3,6 +3,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
+#include "flow/EventManager.h"
+#include "flow/GlobalPrefs.h"
 
 namespace {
 
@@ -85,6 +87,12 @@ namespace skin_keys {
 int Selected(SkinItemType kind) { return engine::Prefs::GetInt(SelectionKey(kind), 0); }
 bool IsUnlocked(SkinItemType kind, int index) { return engine::Prefs::GetInt(UnlockKey(kind, index), 0) > 0; }
 bool IsUnlockedExactly(SkinItemType kind, int index) { return engine::Prefs::GetInt(UnlockKey(kind, index), 0) == 1; }
+void Grant(SkinItemType kind, int index) {
+    engine::Prefs::SetInt(UnlockKey(kind, index), 1);
+    engine::Prefs::SetInt(SelectionKey(kind), index);
+    Keldrin::Tools::GlobalPrefs::SetCurrentPlayerSkinIndex(index);
+    EventManager::DoFirePlayerSkinChange(index, kind);
+}
 } // namespace skin_keys
 
 int ShopData::Current(SkinItemType kind) {

@@ -56,6 +56,8 @@ int Selected(SkinItemType kind);
 bool IsUnlocked(SkinItemType kind, int index);
 // As the in-game models read it: exactly 1.
 bool IsUnlockedExactly(SkinItemType kind, int index);
+// Unlocks and equips the item, and tells the worn models (OnPlayerSkinChange).
+void Grant(SkinItemType kind, int index);
 } // namespace skin_keys
 
 // The static holder of the shared catalogue.

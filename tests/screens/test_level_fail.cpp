@@ -4,7 +4,9 @@
 
 #include "flow/GlobalPrefs.h"
 #include "flow/SpawnPointHandler.h"
+#include "platform/core/Prefs.h"
 #include "screens/BikeOffer.h"
+#include "screens/CatalogueBikeOffer.h"
 #include "screens/LevelFail.h"
 #include "screens/RevivalManager.h"
 
@@ -148,5 +150,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PointsCase{{4, 0, 0}, {{-6, 0, 0}, {-4, 2, 0}}, 1},     // 4, 2, 2: the first child
                       PointsCase{{0, 0, 2}, {{0, 0, 2}, {0, 0, -4}}, 0},      // 2, 4, 2: the handler itself
                       PointsCase{{0, 0, 5}, {{0, 0, -1}, {0, 0, -8}}, 2}));   // 5, 4, 3: the last
+
+TEST_F(FailScreen, TheCatalogueOffersItsFirstLockedBicycleAndAGrantEquipsIt) {
+    MakeScreens();
+    CatalogueBikeOffer& offer = CatalogueBikeOffer::Instance();
+    ASSERT_GE(offer.BikeCount(), 8);
+    EXPECT_TRUE(offer.IsBikeUnlocked(0)) << "the first bicycle is the player's from the start";
+    EXPECT_EQ(offer.OfferedBike(), 1);
+    EXPECT_FALSE(offer.BikePreview(1).empty());
+    offer.GrantBike(1);
+    EXPECT_EQ(engine::Prefs::GetInt("Cycle_1", 0), 1);
+    EXPECT_EQ(engine::Prefs::GetInt("Cycle", 0), 1);
+    EXPECT_EQ(offer.OfferedBike(), 2);
+    offer.GrantBike(99); // refused, logged
+    EXPECT_EQ(engine::Prefs::GetInt("Cycle", 0), 1);
+}
 
 } // namespace
