@@ -7,6 +7,7 @@
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"
 #include "race/RaceComponents.h"
+#include "rating/RatingComponents.h"
 #include "rider/RiderComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
@@ -43,6 +44,7 @@ void RegisterAllComponents() {
     RegisterBotComponents(r);
     RegisterAnalyticsComponents(r);
     RegisterAdsComponents(r);
+    RegisterRatingComponents(r);
 }
 
 } // namespace spokes
