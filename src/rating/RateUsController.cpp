@@ -21,7 +21,8 @@ void RateUsController::OnDisable() { loaded_.Reset(); }
 
 void RateUsController::CheckForRateUs() {
     if (GlobalPrefs::HasShownRateus()) return;
-    const int level = GlobalPrefs::LevelNo() + 1;
+    // Wide enough for a store at the highest level number.
+    const long long level = static_cast<long long>(GlobalPrefs::LevelNo()) + 1;
     engine::Log::Info("rating", "===> RATE THE GAME! " + std::to_string(level));
     if (level != RemoteConfig::rateus_start_level) return;
     GlobalPrefs::SetHasShownRateus(true);

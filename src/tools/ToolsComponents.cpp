@@ -1,6 +1,8 @@
 // ToolsComponents: the tool library's scene components, and the operations scene actions may call.
 #include "tools/ToolsComponents.h"
 
+#include <charconv>
+
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/ui/UiEvent.h"
 #include "tools/Checkpoints.h"
@@ -59,11 +61,12 @@ void RegisterToolsComponents(engine::ComponentRegistry& registry) {
     registry.Register<DictionaryDuplicate>();
 
     ToolAction<EventWithDelay>("DoEvents", [](EventWithDelay& e, const std::string&) { e.DoEvents(); });
-    // A number picks by position, anything else by name.
+    // A whole number picks by position, any other text by name.
     ToolAction<EventWithDelay>("DoEvent", [](EventWithDelay& e, const std::string& arg) {
-        const bool number = !arg.empty() && arg.find_first_not_of("-0123456789") == std::string::npos;
-        if (number)
-            e.DoEvent(std::stoi(arg));
+        int index = 0;
+        const auto [end, error] = std::from_chars(arg.data(), arg.data() + arg.size(), index);
+        if (!arg.empty() && error == std::errc() && end == arg.data() + arg.size())
+            e.DoEvent(index);
         else
             e.DoEvent(arg);
     });

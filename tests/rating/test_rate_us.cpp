@@ -1,6 +1,8 @@
 // When the rate-us panel opens, what its stars do, and the store's review behind the good ratings.
 #include "RatingScene.h"
 
+#include <limits>
+
 using namespace engine;
 using Keldrin::Tools::GlobalPrefs;
 
@@ -30,11 +32,12 @@ TEST_F(RatingScene, OpensOnceWhenTheConfiguredLevelHasLoaded) {
 
 TEST_F(RatingScene, NeverOpensForAPlayerAlreadyPastTheConfiguredLevel) {
     RemoteConfig::rateus_start_level = 3;
-    for (int levelNo : {5, 6, 2 + 10})
+    for (int levelNo : {5, 6, 2 + 10, std::numeric_limits<int>::max()})
         LevelLoaded(levelNo);
     EXPECT_FALSE(PanelOpen());
     EXPECT_FALSE(GlobalPrefs::HasShownRateus());
-    EXPECT_EQ(lines.size(), 3u); // the log line only
+    ASSERT_EQ(lines.size(), 4u); // the log line only
+    EXPECT_EQ(lines.back(), "===> RATE THE GAME! 2147483648");
 }
 
 TEST_F(RatingScene, ALowRatingClosesAfterASecondWithoutTheStore) {

@@ -101,8 +101,7 @@ public:
         for (size_t i = 0; i < stars.size(); ++i) {
             if (Image* s = stars[i].Get()) {
                 const bool on = static_cast<int>(i) < count;
-                s->SetSprite(on ? sprites::kStar : sprites::kStarShape);
-                s->color = on ? kAccent : kStarOff;
+                s->color = on ? kAccent : kStarOff; // the white silhouette takes the store's colours
             }
         }
         if (submit) submit->interactable = chosen > 0;
@@ -150,7 +149,7 @@ ReviewSheetView* LiveView() {
 
 void Build(GameObject& root, ReviewSheetView& view, const ReviewSheetPresenter::Content& content) {
     auto& backdrop = Node("Backdrop", root, {{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}});
-    Fill(backdrop, Color(0, 0, 0, 0.55f), 0, true); // takes every pointer
+    Fill(backdrop, Color(0, 0, 0, 0.6f), 0, true); // takes every pointer
     // Rounded at the top; the lower corners run off the bottom of the screen.
     auto& card = Node("Sheet", root, {{0, 0}, {1, 0}, {0, -48}, {0, kSheetHeight + 48}, {0.5f, 0}});
     Fill(card, Color::White(), 48, true);
@@ -163,9 +162,9 @@ void Build(GameObject& root, ReviewSheetView& view, const ReviewSheetPresenter::
     Fill(tile, Color(1.0f, 0.7f, 0.12f, 1), 36);
     auto& glyph = Node("Glyph", tile, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96}});
     Icon(glyph, sprites::kFlag, Color::White());
-    auto& name = Node("AppName", body, {{0, 1}, {1, 1}, {130, -122}, {-520, 64}});
+    auto& name = Node("AppName", body, {{0, 1}, {1, 1}, {70, -130}, {-380, 64}});
     Label(name, content.appName, 50, kInk, true, TextAnchor::MiddleLeft);
-    auto& developer = Node("Developer", body, {{0, 1}, {1, 1}, {130, -182}, {-520, 48}});
+    auto& developer = Node("Developer", body, {{0, 1}, {1, 1}, {70, -192}, {-380, 48}});
     Label(developer, content.developer, 36, kGrey, false, TextAnchor::MiddleLeft);
     auto& rule = Node("Divider", body, Row(280, 3, 0));
     Fill(rule, kDivider);

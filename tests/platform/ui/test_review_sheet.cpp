@@ -4,6 +4,10 @@
 
 #include <optional>
 
+#include "platform/render/Camera.h"
+#include "platform/render/Display.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ReviewSheet.h"
@@ -71,6 +75,53 @@ TEST_F(ReviewSheetTest, ASheetTakenAwayWithTheWorldStillAnswers) {
     Show();
     world.reset();
     EXPECT_EQ(answer, 0);
+}
+
+// Drawn: the game above the sheet is dimmed, the sheet itself is white, a chosen star is the store's green.
+class ReviewSheetDrawn : public ReviewSheetTest {
+public:
+    void SetUp() override {
+        RenderSettings::Reset();
+        DisplayOptions o;
+        o.width = 540;
+        o.height = 960;
+        o.headless = true;
+        o.needPixels = true;
+        ASSERT_TRUE(Display::Open(o)) << "the SDL offscreen driver (EGL) is needed for the picture";
+        UiTest::SetUp();
+        Open(Display::width(), Display::height());
+        auto& cam = GameObject::Create("Main Camera");
+        cam.SetTag("MainCamera");
+        auto& c = cam.AddComponent<Camera>();
+        c.clearFlags = CameraClearFlags::SolidColor;
+        world->GetSystem<RenderSystem>();
+    }
+    void TearDown() override {
+        UiTest::TearDown();
+        Display::Close();
+        RenderSettings::Reset();
+    }
+    Color At(int x, int yFromTop) {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(Display::ReadPixels(px, w, h));
+        const size_t i = (static_cast<size_t>(yFromTop) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1};
+    }
+};
+
+TEST_F(ReviewSheetDrawn, TheGameIsDimmedAboveAWhiteSheet) {
+    auto& game = MakeRect("Game", *canvasObject, {{0, 0}, {1, 1}, {0, 0}, {0, 0}});
+    game.AddComponent<Image>().color = Color::White();
+    Show();
+    UiAutomation::Press(Path("Stars/Star1"));
+    Frame();
+    Frame();
+    const Color above = At(270, 100);
+    EXPECT_NEAR(above.r, 0.4f, 0.05f);
+    const Color sheet = At(20, 960 - 40);
+    EXPECT_GT(sheet.r, 0.95f);
+    EXPECT_TRUE(Display::SaveScreenshot(std::string(SPOKES_BINARY_DIR) + "/ui_review_sheet.png"));
 }
 
 } // namespace
