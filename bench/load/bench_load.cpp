@@ -2,7 +2,8 @@
 // The levels come from Level1's track description through the authoring pass, with only the
 // rider count changed. A load should grow linearly: the per-rider cost stays about the same
 // from 50 to 100 riders. Run it from a Release build (cmake --preset release); other rider
-// counts can be given on the command line (bench_load 0 200 400).
+// counts can be given on the command line (bench_load 0 200 400). `bench_load --shipped` times the
+// shipped Level1..Level3 scenes instead (budget: 50 ms a load).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -84,12 +85,28 @@ int main(int argc, char** argv) {
     const std::string assets = source + "/assets";
     const std::string trackPath = source + "/authoring/tracks/Level1.json";
     std::vector<int> riderCounts;
-    for (int i = 1; i < argc; ++i) riderCounts.push_back(std::max(0, std::atoi(argv[i])));
+    bool shipped = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--shipped") shipped = true;
+        else riderCounts.push_back(std::max(0, std::atoi(argv[i])));
+    }
     if (riderCounts.empty()) riderCounts = {0, 50, 100};
     std::string error;
     if (!author::SetUpEngine(assets, error)) {
         std::fprintf(stderr, "bench_load: %s\n", error.c_str());
         return 1;
+    }
+    if (shipped) {
+        std::printf("shipped levels, median of %d loads each (budget 50 ms a load)\n", kRuns);
+        std::printf("%8s %10s %14s %8s\n", "level", "ms/load", "ms 1st frame", "bodies");
+        bool within = true;
+        for (const char* name : {"Level1", "Level2", "Level3"}) {
+            Timing t = TimeLoads(assets + "/scenes/" + name + ".json");
+            within = within && t.loadMs <= 50;
+            std::printf("%8s %10.1f %14.1f %8d\n", name, t.loadMs, t.frameMs, t.bodies);
+        }
+        std::printf("budget 50 ms a load: %s\n", within ? "met" : "MISSED");
+        return 0;
     }
     author::TrackDescription track;
     if (!author::ReadTrackDescription(trackPath, track, error)) {

@@ -1,10 +1,12 @@
-// Physics step benchmark: a player, 60 riders and 400 static track colliders, with the game's probes each step.
+// Physics step benchmark: a player, 60 riders and 400 static track colliders, with the game's probes each step;
+// the same level stepped in Bullet alone gives the ratio of the engine's physics layer to Bullet's own cost.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "bullet_alone.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -129,10 +131,7 @@ double Percentile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-struct Figures {
-    int objects = 0, pairs = 0, hits = 0;
-    double buildMs = 0, mean = 0, median = 0, p95 = 0, max = 0;
-};
+using benchphysics::Figures;
 
 // One level: track pieces of nx × nz quads, walls, riders and the player; times 1000 frames.
 Figures Run(int nx, int nz) {
@@ -193,5 +192,16 @@ int main() {
     Figures dense = Run(4, 8);
     Print("track collider of 4 x 8 quads per 4 m piece", dense);
     std::printf("budget 1000 us per step (2 x 4 track, mean): %s\n", reference.mean < 1000 ? "met" : "MISSED");
+    benchphysics::Level level;
+    level.pieces = kPieces;
+    level.walls = kWalls;
+    level.riders = kRiders;
+    level.slope = kSlope;
+    Figures alone = benchphysics::RunBulletAlone(level, 1000);
+    std::printf("Bullet alone, same level (2 x 4): mean %.1f us  median %.1f us  (touching pairs %d, ray hits %d)\n",
+                alone.mean, alone.median, alone.pairs, alone.hits);
+    const double ratio = reference.median / std::max(alone.median, 1e-9);
+    std::printf("layer ratio (engine / Bullet alone, medians): %.2f x  budget 1.30 x: %s\n", ratio,
+                ratio <= 1.3 ? "met" : "MISSED");
     return 0;
 }

@@ -31,7 +31,7 @@ MaterialDesc Mat(Color c, Shading s = Shading::Lit) {
     return d;
 }
 
-GameObject& Piece(const char* name, PrimitiveType type, Vector3 pos, Vector3 euler, Vector3 scale, MaterialDesc mat,
+GameObject& Piece(const char* name, PrimitiveType type, Vector3 pos, Vector3 euler, Vector3 scale, const MaterialDesc& mat,
                   Transform* parent = nullptr) {
     auto& go = GameObject::Create(name);
     if (parent) go.transform().SetParent(parent, false);
@@ -116,7 +116,8 @@ void BuildScene(bool withParticles) {
     BuildTrack();
     const Color shirts[] = {{0.9f, 0.2f, 0.2f}, {0.2f, 0.5f, 0.95f}, {0.2f, 0.8f, 0.35f}, {0.95f, 0.6f, 0.1f}, {0.7f, 0.3f, 0.85f}};
     for (int i = 0; i < 60; ++i) {
-        float z = 6.0f + static_cast<float>(i / 3) * 5.5f;
+        const int row = i / 3; // rows of three
+        float z = 6.0f + static_cast<float>(row) * 5.5f;
         float lane = static_cast<float>(i % 3 - 1) * 1.9f + (i % 2 ? 0.3f : -0.2f);
         BuildRider(i, {TrackX(z) + lane, 0, z}, shirts[i % 5], shirts[(i + 2) % 5]);
     }

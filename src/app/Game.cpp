@@ -397,6 +397,7 @@ void Game::Frame(double realDelta) {
     ++frames_;
     realSeconds_ += realDelta;
     TakeScreenshotIfDue(false);
+    if (frameObserver_) frameObserver_(frames_);
 }
 
 bool Game::ShouldStop() {
@@ -408,7 +409,7 @@ bool Game::ShouldStop() {
 
 void Game::RunHeadless() {
     // Virtual clock: every frame is exactly 1/60 s, as fast as the machine goes.
-    const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(options_.seconds * 60.0 + 0.5) : UINT64_MAX;
+    const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(std::llround(options_.seconds * 60.0)) : UINT64_MAX;
     while (!ShouldStop() && frames_ < limit)
         Frame(kHeadlessFrame);
     if (frames_ >= limit) exitReason_ = "seconds";

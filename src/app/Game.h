@@ -1,5 +1,7 @@
 // Game: sets up the engine from the command line and runs the desktop or headless loop.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,8 @@ public:
     ~Game();
     // Exit code: 0 after a normal stop, 1 when set-up failed.
     int Run();
+    // Called after every frame with the frames run so far: tests and benchmarks look at steady frames.
+    void SetFrameObserver(std::function<void(uint64_t frames)> observer) { frameObserver_ = std::move(observer); }
 
 private:
     bool Setup(std::string& error);
@@ -47,6 +51,7 @@ private:
     uint64_t frames_ = 0;
     double realSeconds_ = 0;
     bool screenshotTaken_ = false;
+    std::function<void(uint64_t)> frameObserver_;
     std::string levelScene_; // set when --scene names a level: it runs inside the game scene
     static constexpr size_t kGameSceneIndex = 2; // splash 0, loading 1, game 2
 };

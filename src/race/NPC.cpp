@@ -1,6 +1,8 @@
 // NPC: gravity along the ground, kept offsets, ramp kicks, the knock-down and the outfits.
 #include "race/NPC.h"
 
+#include <algorithm>
+
 #include "audio/HapticImpact.h"
 #include "audio/SoundsController.h"
 #include "flow/EventManager.h"
@@ -13,6 +15,8 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/core/Time.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/spline/SplineFollower.h"
@@ -33,11 +37,22 @@ void NPC::Visit(engine::FieldVisitor& v) {
 void NPC::SetUpLayerCollisions() {
     const int alive = engine::Layers::NameToLayer("Alive Npc");
     if (alive < 0) return;
+    // A riding rider is its bicycle's trigger alone: it meets the player, fallen bicycles and the
+    // track's trigger volumes (speed gates) and nothing else, so it costs no pair with the track
+    // or the field. The rows change only the first time; later riders set the same bits.
+    uint32_t meets = 0;
+    for (const char* name : {"Player", "Npc", "Trigger"})
+        if (const int layer = engine::Layers::NameToLayer(name); layer >= 0) meets |= 1u << static_cast<uint32_t>(layer);
+    for (int layer = 0; layer < 32; ++layer) {
+        const bool ignore = !((meets >> static_cast<uint32_t>(layer)) & 1u);
+        if (engine::Physics::GetIgnoreLayerCollision(alive, layer) != ignore)
+            engine::Physics::IgnoreLayerCollision(alive, layer, ignore);
+    }
     auto ignore = [](const char* a, const char* b) {
         const int la = engine::Layers::NameToLayer(a), lb = engine::Layers::NameToLayer(b);
-        if (la >= 0 && lb >= 0) engine::Physics::IgnoreLayerCollision(la, lb);
+        if (la >= 0 && lb >= 0 && !engine::Physics::GetIgnoreLayerCollision(la, lb))
+            engine::Physics::IgnoreLayerCollision(la, lb);
     };
-    for (const char* other : {"Alive Npc", "Player", "Npc", "Ragdoll"}) ignore("Alive Npc", other);
     // Fallen bicycles and bodies fly on past the player instead of shoving its bicycle.
     ignore("Npc", "Player");
     ignore("Ragdoll", "Player");
@@ -45,13 +60,13 @@ void NPC::SetUpLayerCollisions() {
 
 void NPC::Awake() {
     rb.Reset(GetComponent<engine::Rigidbody>());
-    if (rb) rb->useGravity = false;
     splineFollower.Reset(GetComponentInParent<engine::SplineFollower>());
     groundNormal = transform().up();
 
     const int aliveLayer = engine::Layers::NameToLayer("Alive Npc");
     if (aliveLayer >= 0) gameObject().SetLayer(aliveLayer);
     SetUpLayerCollisions();
+    if (rb) rb->useGravity = false;
 
     prevPos = transform().localPosition();
     if (engine::Physics::Raycast(transform().position(), -transform().up(), engine::Physics::kInfinity, groundLayer)) {
@@ -66,13 +81,91 @@ void NPC::Awake() {
         ApplySkin(static_cast<size_t>(engine::Random::Range(0, static_cast<int>(skinCount()))));
 }
 
+// At the first frame rather than at creation, so a level saved by the authoring pass keeps its
+// authored bodies; the physics step builds them after this, once.
+void NPC::Start() {
+    if (engine::Rigidbody* body = rb.Get()) {
+        // Riding, the body goes where Ride puts it; the ragdoll is dynamic only after a knock-down.
+        body->isKinematic = true;
+        if (auto* ball = GetComponent<engine::SphereCollider>(); ball && ball->enabled()) {
+            ballCenter = ball->center;
+            ballRadius = ball->WorldRadius();
+            ball->SetEnabled(false);
+        }
+    }
+    const int aliveLayer = engine::Layers::NameToLayer("Alive Npc");
+    if (engine::Collider* cycle = cycleBody.Get(); cycle && cycle->isTrigger && aliveLayer >= 0)
+        cycle->gameObject().SetLayer(aliveLayer);
+}
+
 void NPC::FixedUpdate() {
-    if (engine::Rigidbody* body = rb.Get()) body->AddForce(currentGravity, engine::ForceMode::Acceleration);
+    engine::Rigidbody* body = rb.Get();
+    if (body && !body->isKinematic) body->AddForce(currentGravity, engine::ForceMode::Acceleration);
+    else Ride(engine::Time::fixedDeltaTime());
     if (canKeepOffset) {
         // Only the height follows the physics; sideways and forward stay under the follower.
         const Vector3 local = transform().localPosition();
         transform().SetLocalPosition({prevPos.x, local.y, prevPos.z});
     }
+}
+
+void NPC::Ride(float dt) {
+    velocity += currentGravity * dt;
+    const Vector3 step = velocity * dt;
+    engine::Transform& t = transform();
+    float length = glm::length(step);
+    // Without a pull yet (no ground below at creation) the ball still meets ground it is carried into.
+    Vector3 dir = -t.up();
+    if (length > 1e-7f) dir = step / length;
+    else length = 0;
+    const Vector3 center = t.TransformPoint(ballCenter);
+    // The probe starts a little back along the move, so ground the follower carried the ball into
+    // (a rise in the track) lifts it out again, as the solver would.
+    constexpr float kBack = 0.5f;
+    constexpr float kContactOffset = 0.01f;
+    constexpr float kLeastFacing = 0.2f; // steeper than about 78 degrees (to the move or the world) is no ground
+    constexpr float kReachFacing = 0.5f; // the ray reaches ground up to 60 degrees to the move at full depth
+    const Vector3 origin = center - dir * kBack;
+    const float reach = kBack + length;
+    engine::RaycastHit hit;
+    Vector3 moved = center + step;
+    bool touched = false, ramp = false;
+    // The ground is static track: probed shape by shape, past the broadphase.
+    if (engine::Physics::RaycastStatic(origin, dir, hit, reach + kContactOffset + ballRadius / kReachFacing,
+                                       groundLayer | rampLayer)) {
+        const float facing = -glm::dot(dir, hit.normal);
+        // A wall-like face (a gap's far side) is no ground to press into: the rider drops past it.
+        if (facing >= kLeastFacing && glm::dot(hit.normal, engine::math::kUp) >= kLeastFacing) {
+            // Where the ball along this line first touches the surface's plane.
+            const float stop = hit.distance - ballRadius / facing;
+            if (stop <= reach + kContactOffset) {
+                moved = origin + dir * std::clamp(stop, 0.0f, reach);
+                touched = true;
+                ramp = hit.collider && InMask(rampLayer, hit.collider->gameObject().layer());
+            }
+        }
+    }
+    t.SetPosition(t.position() + (moved - center));
+    if (touched) TouchGround(hit.normal, ramp);
+    else if (touching) LeaveGround();
+}
+
+void NPC::TouchGround(const Vector3& normal, bool ramp) {
+    // A ramp left for other ground ends that collision: the same kick as into the air.
+    if (touchingRamp && !ramp) velocity += engine::math::kUp * rampForce;
+    else velocity = Vector3(0);
+    touching = true;
+    touchingRamp = ramp;
+    groundNormal = normal;
+    currentGravity = -groundNormal * glm::length(engine::Physics::gravity());
+}
+
+void NPC::LeaveGround() {
+    touching = false;
+    groundNormal = transform().up();
+    currentGravity = engine::Physics::gravity();
+    if (touchingRamp) velocity += engine::math::kUp * rampForce;
+    touchingRamp = false;
 }
 
 void NPC::OnCollisionStay(const engine::Collision& collision) {

@@ -50,11 +50,19 @@ public:
     engine::Vector3 prevPos{0, 0, 0};
     std::vector<engine::ContactPoint> contactPoints;
     bool isKnockedDown = false;
+    // While riding the model is a kinematic body moved here: its ball is a probe along the
+    // ground, not a shape in the physics step (no contact pairs with the track or the field).
+    engine::Vector3 velocity{0, 0, 0};
+    engine::Vector3 ballCenter{0, 0.35f, 0}; // in the model's frame
+    float ballRadius = 0;
+    bool touching = false;
+    bool touchingRamp = false;
 
     static constexpr float kFallenLifetime = 10; // real seconds the fallen bicycle and ragdoll stay
 
     void Visit(engine::FieldVisitor& v) override;
     void Awake() override;
+    void Start() override;
     void FixedUpdate() override;
     void OnCollisionStay(const engine::Collision& collision) override;
     void OnCollisionExit(const engine::Collision& collision) override;
@@ -76,4 +84,8 @@ public:
 
 private:
     void PlayHitFeedback();
+    // The ball's move for one step: falls with currentGravity, stops where it touches the ground.
+    void Ride(float dt);
+    void TouchGround(const engine::Vector3& normal, bool ramp);
+    void LeaveGround();
 };

@@ -23,36 +23,60 @@ void RankManager::OnDisable() {
     EventManager::OnFinishLineReached.Unsubscribe(EventHandler<void()>(this, &RankManager::StopUpdating));
 }
 
+namespace {
+// Segment descending, then remaining distance ascending: the order a distance sort followed by a
+// stable segment sort gives.
+bool RanksAhead(const Player& a, const Player& b) {
+    if (a.activeWaypointIndex != b.activeWaypointIndex) return a.activeWaypointIndex > b.activeWaypointIndex;
+    return a.distanceToWaypoint < b.distanceToWaypoint;
+}
+} // namespace
+
 void RankManager::SetRank(const Player& player) {
     players[player.name] = player;
-    order_.clear(); // keeps its capacity: no allocation once the field is known
-    for (const auto& [name, record] : players) order_.push_back(&record);
-    // One sort by (segment descending, remaining distance ascending) orders the field exactly
-    // as a distance sort followed by a stable segment sort does.
-    std::sort(order_.begin(), order_.end(), [](const Player* a, const Player* b) {
-        if (a->activeWaypointIndex != b->activeWaypointIndex) return a->activeWaypointIndex > b->activeWaypointIndex;
-        return a->distanceToWaypoint < b->distanceToWaypoint;
-    });
+    orderStale_ = true;
     if (!canRefresh || canStopUpdating) return;
-    for (size_t i = 0; i < order_.size(); ++i) {
-        if (!order_[i]->isPlayer) continue;
-        playerPlace = static_cast<int>(i) + 1;
-        canRefresh = false;
-        refreshCounter = 0;
-        if (playerPlace == 1) {
-            canCheckFirstPlace = true;
-        } else {
-            canCheckFirstPlace = false;
-            firstPlaceCounter = 0;
-        }
-        break;
+    const int place = PlaceOfPlayer();
+    if (place <= 0) return;
+    playerPlace = place;
+    canRefresh = false;
+    refreshCounter = 0;
+    if (playerPlace == 1) {
+        canCheckFirstPlace = true;
+    } else {
+        canCheckFirstPlace = false;
+        firstPlaceCounter = 0;
     }
 }
 
+int RankManager::PlaceOfPlayer() const {
+    const Player* me = nullptr;
+    for (const auto& [name, record] : players)
+        if (record.isPlayer) {
+            me = &record;
+            break;
+        }
+    if (!me) return 0;
+    // Equal records have no defined order; the player is put ahead of those it ties with.
+    int ahead = 0;
+    for (const auto& [name, record] : players)
+        if (&record != me && RanksAhead(record, *me)) ++ahead;
+    return ahead + 1;
+}
+
+const std::vector<const Player*>& RankManager::order() const {
+    if (!orderStale_) return order_;
+    orderStale_ = false;
+    order_.clear(); // keeps its capacity: no allocation once the field is known
+    for (const auto& [name, record] : players) order_.push_back(&record);
+    std::sort(order_.begin(), order_.end(), [](const Player* a, const Player* b) { return RanksAhead(*a, *b); });
+    return order_;
+}
+
 void RankManager::LateUpdate() {
-    // Every racer re-ranks the field each frame; the copy for readers is made once, after them all.
+    // Every racer re-ranks the field each frame; it is sorted and copied for readers once, after them all.
     dummyPlayers.clear();
-    for (const Player* p : order_) dummyPlayers.push_back(*p);
+    for (const Player* p : order()) dummyPlayers.push_back(*p);
 }
 
 void RankManager::Update() {

@@ -36,10 +36,13 @@ public:
 
     void SetRank(const Player& player);
 
-    // The last ranking as SetRank left it (records live in `players`).
-    const std::vector<const Player*>& order() const { return order_; }
+    // The last ranking as SetRank left it (records live in `players`); sorted when first read.
+    const std::vector<const Player*>& order() const;
 
 private:
     void StopUpdating() { canStopUpdating = true; }
-    std::vector<const Player*> order_;
+    // The player's place among the records now: one pass, no sort (each racer reports every frame).
+    int PlaceOfPlayer() const;
+    mutable std::vector<const Player*> order_;
+    mutable bool orderStale_ = true;
 };

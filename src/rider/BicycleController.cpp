@@ -76,6 +76,7 @@ void BicycleController::OnDisable() {
 }
 
 void BicycleController::Start() {
+    colliders_.reserve(64); // the probe's list grows to its most in a ride, not in a steady frame
     TakeRigidbody();
     cameras_.FindBrain();
     RecordRestPose();

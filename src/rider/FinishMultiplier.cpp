@@ -6,8 +6,10 @@
 #include "audio/HapticImpact.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenAnimation.h"
@@ -28,7 +30,24 @@ void FinishMultiplier::Visit(FieldVisitor& v) {
 }
 
 // Each zone's first frame is the level's start: no zone has been touched yet.
-void FinishMultiplier::Start() { isTriggered = false; }
+void FinishMultiplier::Start() {
+    isTriggered = false;
+    IgnoreTrackAndVolumes(gameObject().layer());
+}
+
+// A waiting zone is a turning trigger that only the player's bicycle may touch: on its layer it
+// need not meet the track, the boundaries or the other volumes (each such pair was a shape test
+// every step). A touched zone leaves that layer for Default, where it lands like any block.
+void FinishMultiplier::IgnoreTrackAndVolumes(int layer) {
+    if (layer < 0 || layer > 31) return;
+    for (const char* name : {"Ground", "Ramp", "Wall", "Obstacle", "Boundary"}) {
+        const int other = Layers::NameToLayer(name);
+        if (other >= 0 && other != layer && !Physics::GetIgnoreLayerCollision(layer, other))
+            Physics::IgnoreLayerCollision(layer, other);
+    }
+    const int trigger = Layers::NameToLayer("Trigger");
+    if (trigger == layer && !Physics::GetIgnoreLayerCollision(layer, layer)) Physics::IgnoreLayerCollision(layer, layer);
+}
 
 void FinishMultiplier::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag(playerTag)) return;
@@ -42,6 +61,7 @@ void FinishMultiplier::OnTriggerEnter(Collider& other) {
     if (rotateAnim) rotateAnim->Pause();
     if (rb) {
         if (coll) coll->isTrigger = false;
+        if (gameObject().layer() == Layers::NameToLayer("Trigger")) gameObject().SetLayer(0);
         rb->isKinematic = false;
         rb->AddForce(other.transform().forward() * forceToAdd, ForceMode::VelocityChange);
     }

@@ -34,6 +34,9 @@ public:
     // Authoring: takes collider, label, body and rotation animation, and sets them up.
     void CacheComponentsAndInitialize();
 
+    // The zones' layer meets neither the track nor the other volumes (set once per level).
+    static void IgnoreTrackAndVolumes(int layer);
+
 private:
     // The "x5" label above the block.
     void VisitLabel(engine::FieldVisitor& v);

@@ -113,7 +113,7 @@ protected:
 
     void Frame() { world->Frame(1.0 / 60.0); }
     void Run(double seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) Frame();
+        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i) Frame();
     }
     // Frames until the condition holds; false after maxSeconds of the world's real clock.
     bool RunUntil(const std::function<bool()>& done, double maxSeconds = 120) {

@@ -56,7 +56,7 @@ protected:
     }
 
     std::string Shot(const std::string& name) {
-        const std::string path = std::string(SPOKES_BINARY_DIR) + "/screenshots/" + name;
+        std::string path = std::string(SPOKES_BINARY_DIR) + "/screenshots/" + name;
         EXPECT_TRUE(engine::Display::SaveScreenshot(path));
         std::printf("screenshot: %s\n", path.c_str());
         return path;

@@ -46,7 +46,7 @@ protected:
         AnalyticsTest::TearDown();
     }
     void Run(double s) {
-        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) world->Frame(1.0 / 60.0);
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i) world->Frame(1.0 / 60.0);
     }
     std::unique_ptr<World> world;
 };

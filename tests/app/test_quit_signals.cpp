@@ -34,7 +34,7 @@ constexpr int kRiders = 1000;
 // The shipped assets, except that Level1 carries kRiders copies of its riders.
 fs::path CrowdedAssets(const fs::path& dir) {
     const fs::path source = fs::path(SPOKES_SOURCE_DIR) / "assets";
-    const fs::path assets = dir / "assets";
+    fs::path assets = dir / "assets";
     fs::create_directories(assets / "scenes");
     for (auto& e : fs::directory_iterator(source))
         if (e.path().filename() != "scenes") fs::create_symlink(e.path(), assets / e.path().filename());

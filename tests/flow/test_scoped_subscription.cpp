@@ -51,7 +51,7 @@ TEST_F(Scoped, AMoveCarriesTheSubscriptionAndAnAssignmentEndsTheOldOne) {
     {
         ScopedSubscription first(channel, hit);
         ScopedSubscription kept(std::move(first));
-        first.Reset(); // moved from: owns nothing
+        first.Reset(); // NOLINT(bugprone-use-after-move): moved from, it owns nothing
         ScopedSubscription plainOne(plain, plainHit);
         ScopedSubscription plainKept;
         plainKept = std::move(plainOne);

@@ -29,7 +29,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Frame(kFrame);
     }
-    void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+    void Seconds(double s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
 
     // A flat static ground along +z.
     engine::GameObject& Ground(float length = 400);

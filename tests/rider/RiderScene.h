@@ -67,7 +67,7 @@ protected:
         for (int i = 0; i < n; ++i)
             world.Frame(kFrame);
     }
-    void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+    void Seconds(double s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
     // Runs frames until pred holds (true) or the limit passes (false).
     bool RunUntil(const std::function<bool()>& pred, double limitSeconds = 10) {
         for (int i = 0; i < static_cast<int>(limitSeconds / kFrame); ++i) {

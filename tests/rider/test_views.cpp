@@ -33,7 +33,7 @@ protected:
         std::filesystem::remove_all(dir);
     }
     void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i)
+        for (int i = 0; i < static_cast<int>(std::lround(s * 60)); ++i)
             world.Frame(1.0 / 60);
     }
     std::filesystem::path dir;

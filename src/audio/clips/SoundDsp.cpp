@@ -37,7 +37,7 @@ struct Biquad {
     }
 };
 
-size_t Frames(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * kRate + 0.5); }
+size_t Frames(double seconds) { return static_cast<size_t>(std::lround(std::max(0.0, seconds) * kRate)); }
 
 } // namespace
 

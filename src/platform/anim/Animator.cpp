@@ -111,7 +111,7 @@ Transform* Animator::Resolve(Bound& b, const std::string& path, const std::strin
     Transform* t = path.empty() ? &transform() : transform().Find(path);
     if (!t) {
         b.missing = true;
-        std::string what = stateName ? "state '" + *stateName + "' animates" : std::string(nullptr);
+        std::string what = stateName ? "state '" + *stateName + "' animates" : std::string("an IK chain names");
         Log::Warning("anim", gameObject().Path() + " [Animator]: " + what + " '" + path + "', which is not below it");
         return nullptr;
     }

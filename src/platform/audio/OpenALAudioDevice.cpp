@@ -272,7 +272,7 @@ std::unique_ptr<AudioDevice> OpenOpenALRecorder(std::unique_ptr<WavWriter> wav, 
         alcCloseDevice(device);
         return nullptr;
     }
-    recording->block.resize(static_cast<size_t>(1024 * wav->channels()));
+    recording->block.resize(1024 * static_cast<size_t>(wav->channels()));
     // The mixer's limiter looks ahead, so a voice comes out this much after it starts: the mix keeps that far
     // behind the file's clock, and a sound started at frame n of the file is heard from frame n.
     if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) {

@@ -31,7 +31,8 @@ VirtualCamera* CameraSystem::Best() const {
 }
 
 void CameraSystem::OnAfterLateUpdate() {
-    std::vector<CameraBrain*> brains = brains_; // a brain may switch cameras on and off while it runs
+    std::vector<CameraBrain*>& brains = stepping_; // a brain may switch cameras on and off while it runs
+    brains.assign(brains_.begin(), brains_.end());
     for (CameraBrain* b : brains) {
         if (std::find(brains_.begin(), brains_.end(), b) == brains_.end() || !b->isActiveAndEnabled()) continue;
         float dt = b->ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();

@@ -27,6 +27,7 @@ public:
 private:
     std::vector<VirtualCamera*> cameras_;
     std::vector<CameraBrain*> brains_;
+    std::vector<CameraBrain*> stepping_; // this frame's copy, kept so a frame allocates nothing
     uint64_t activations_ = 0;
 };
 

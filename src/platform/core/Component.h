@@ -1,5 +1,6 @@
 // Component and Behaviour: the pieces attached to scene objects, and the hooks the engine calls.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,10 @@ public:
     bool IsBehaviour() const override { return true; }
 
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The base versions note that the class does not use the pass, so the world stops calling it.
+    virtual void Update() { passes_ &= static_cast<uint8_t>(~kUpdatePass); }
+    virtual void FixedUpdate() { passes_ &= static_cast<uint8_t>(~kFixedUpdatePass); }
+    virtual void LateUpdate() { passes_ &= static_cast<uint8_t>(~kLateUpdatePass); }
 
     // Physics callbacks, sent to every behaviour on the collider's object.
     virtual void OnCollisionEnter(const Collision&) {}
@@ -91,7 +93,9 @@ public:
 
 private:
     friend class World;
+    static constexpr uint8_t kUpdatePass = 1, kFixedUpdatePass = 2, kLateUpdatePass = 4;
     bool started_ = false;
+    uint8_t passes_ = kUpdatePass | kFixedUpdatePass | kLateUpdatePass; // passes the class may use
     size_t listIndex_ = SIZE_MAX; // slot in the world's behaviour list
 };
 

@@ -80,10 +80,10 @@ void World::Frame(double realDelta) {
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();
-    ForEachBehaviour("Update", [](Behaviour& b) { b.Update(); });
+    ForEachBehaviour("Update", Behaviour::kUpdatePass, [](Behaviour& b) { b.Update(); });
     RunRoutines(RoutineWait::Kind::NextFrame);
     ForEachSystem([](EngineSystem& s) { s.OnAfterUpdate(); });
-    ForEachBehaviour("LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
+    ForEachBehaviour("LateUpdate", Behaviour::kLateUpdatePass, [](Behaviour& b) { b.LateUpdate(); });
     ForEachSystem([](EngineSystem& s) { s.OnAfterLateUpdate(); });
     ForEachSystem([](EngineSystem& s) { s.OnRender(); });
     ProcessDestroyQueue(false);
@@ -98,7 +98,7 @@ void World::RunFixedSteps() {
     while (time_.fixedAccumulator + 1e-9 >= step && steps < time_.maxFixedStepsPerFrame) {
         time_.inFixedTimeStep = true;
         time_.fixedTime += step;
-        ForEachBehaviour("FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
+        ForEachBehaviour("FixedUpdate", Behaviour::kFixedUpdatePass, [](Behaviour& b) { b.FixedUpdate(); });
         ForEachSystem([step](EngineSystem& s) { s.OnPhysicsStep(static_cast<float>(step)); });
         RunRoutines(RoutineWait::Kind::FixedStep);
         time_.inFixedTimeStep = false;
@@ -118,19 +118,20 @@ template <class Hook> void World::ForEachSystem(Hook hook) {
     for (EngineSystem* s : *order) hook(*s);
 }
 
-template <class Hook> void World::ForEachBehaviour(const char* name, Hook hook) {
+template <class Hook> void World::ForEachBehaviour(const char* name, uint8_t pass, Hook hook) {
     // Behaviours added during the pass wait for the next one.
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enabled_ || !b->gameObject_->activeInHierarchy_) continue;
+        if (!b || !(b->passes_ & pass) || !b->started_ || !b->enabled_ || !b->gameObject_->activeInHierarchy_) continue;
         Call(*b, name, [&] { hook(*b); });
     }
 }
 
 void World::RunPendingStarts() {
     if (pendingStart_.empty()) return;
-    std::vector<Behaviour*> batch;
+    std::vector<Behaviour*>& batch = startBatch_;
     batch.swap(pendingStart_);
+    pendingStart_.clear();
     for (size_t i = 0; i < batch.size(); ++i) {
         Behaviour* b = batch[i];
         if (!b || !b->IsAlive()) continue;
@@ -141,6 +142,7 @@ void World::RunPendingStarts() {
         b->started_ = true;
         Call(*b, "Start", [&] { b->Start(); });
     }
+    batch.clear();
 }
 
 void World::LogHookError(Component& c, const char* hook, const char* what) {

@@ -119,7 +119,7 @@ private:
     struct RoutineEntry;
     void RunFixedSteps();
     void RunPendingStarts();
-    template <class Hook> void ForEachBehaviour(const char* name, Hook hook);
+    template <class Hook> void ForEachBehaviour(const char* name, uint8_t pass, Hook hook);
     template <class Hook> void ForEachSystem(Hook hook);
     void RunRoutines(RoutineWait::Kind phase);
     bool ResumeRoutine(RoutineEntry& entry);
@@ -139,6 +139,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_; // creation order; null slots compacted at frame end
     std::vector<Behaviour*> pendingStart_;
+    std::vector<Behaviour*> startBatch_; // kept between frames: a steady frame allocates nothing
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemIndex_;
     // systems_ in run order, replaced whole when one is added: a pass keeps the list it began with.

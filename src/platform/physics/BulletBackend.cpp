@@ -134,6 +134,7 @@ public:
         assert(!e.used && "physics body id reused before it was destroyed");
         e = Entry{};
         e.used = true;
+        ++live_;
         e.type = d.type;
         e.trigger = d.trigger;
         e.hasRigidbody = d.hasRigidbody;
@@ -182,11 +183,10 @@ public:
         if (e->body) world_.removeRigidBody(e->body);
         else world_.removeCollisionObject(e->object.get());
         *e = Entry{};
+        --live_;
     }
 
-    int bodyCount() const override {
-        return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.used; }));
-    }
+    int bodyCount() const override { return live_; } // asked by every probe: counted, not looked up
 
     void SetLayer(int id, int layer) override {
         Entry* e = Find(id);
@@ -306,6 +306,22 @@ public:
     bool Raycast(const Vector3& from, const Vector3& to, const QueryFilter& filter, QueryHitRaw& hit) override {
         RayCallback cb(*this, filter, ToBt(from), ToBt(to));
         world_.rayTest(cb.from, cb.to, cb);
+        if (!cb.hasHit()) return false;
+        hit = cb.best;
+        return true;
+    }
+
+    bool RaycastObjects(const std::vector<int>& ids, const Vector3& from, const Vector3& to, const QueryFilter& filter,
+                        QueryHitRaw& hit) override {
+        RayCallback cb(*this, filter, ToBt(from), ToBt(to));
+        const btTransform a(btQuaternion::getIdentity(), cb.from), b(btQuaternion::getIdentity(), cb.to);
+        for (int id : ids) {
+            const Entry* e = Find(id);
+            if (!e) continue;
+            const btCollisionObject* o = e->object.get();
+            btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                            o->getWorldTransform(), cb);
+        }
         if (!cb.hasHit()) return false;
         hit = cb.best;
         return true;
@@ -525,6 +541,7 @@ private:
     btVector3 gravity_{0, -9.81f, 0};
     std::array<uint32_t, 32> layerMasks_{};
     std::vector<Entry> entries_;
+    int live_ = 0;
     long long filterRefreshes_ = 0;
 };
 

@@ -106,8 +106,13 @@ Vector3 MeshCollider::ClosestPoint(const Vector3& p) const {
     Vector3 best = p;
     float bestD = std::numeric_limits<float>::max();
     for (size_t i = 0; i < tris.size(); i += 3) {
-        Vector3 q = ClosestOnTriangle(p, w[static_cast<size_t>(tris[i])], w[static_cast<size_t>(tris[i + 1])],
-                                      w[static_cast<size_t>(tris[i + 2])]);
+        const Vector3& a = w[static_cast<size_t>(tris[i])];
+        const Vector3& b = w[static_cast<size_t>(tris[i + 1])];
+        const Vector3& c = w[static_cast<size_t>(tris[i + 2])];
+        // A triangle whose box is no nearer than the best so far cannot hold a nearer point.
+        const Vector3 gap = glm::max(glm::max(glm::min(glm::min(a, b), c) - p, p - glm::max(glm::max(a, b), c)), Vector3(0));
+        if (glm::dot(gap, gap) >= bestD) continue;
+        Vector3 q = ClosestOnTriangle(p, a, b, c);
         float d = glm::dot(q - p, q - p);
         if (d < bestD) {
             bestD = d;

@@ -39,6 +39,10 @@ public:
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = kInfinity,
                         int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // First hit on static solid colliders (no rigid body, no trigger) of the masked layers, tested
+    // shape by shape without the broadphase: cheap for many short probes of a track's few meshes.
+    static bool RaycastStatic(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                              int layerMask);
     // First collider a moving sphere touches.
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,

@@ -128,6 +128,9 @@ public:
     virtual void ReadContacts(float contactOffset, ContactSink& sink) = 0;
 
     virtual bool Raycast(const Vector3& from, const Vector3& to, const QueryFilter& filter, QueryHitRaw& hit) = 0;
+    // The same against the listed objects only, without the broadphase (many short probes of a few shapes).
+    virtual bool RaycastObjects(const std::vector<int>& ids, const Vector3& from, const Vector3& to,
+                                const QueryFilter& filter, QueryHitRaw& hit) = 0;
     virtual bool SphereCast(const Vector3& from, const Vector3& to, float radius, const QueryFilter& filter,
                             QueryHitRaw& hit) = 0;
     // Box around every object; false when the world is empty.

@@ -33,6 +33,7 @@ public:
             rec.b = b;
             rec.point = ContactPoint{p.point, n, p.distance, a, b};
             rec.impulse = p.impulse;
+            rec.seq = static_cast<uint32_t>(w_.pointRecs_.size());
             w_.pointRecs_.push_back(rec);
         }
     }
@@ -54,8 +55,10 @@ void PhysicsWorld::CollectContacts() {
     pointRecs_.clear();
     ContactCollector sink(*this);
     backend_->ReadContacts(contactOffset, sink);
-    std::stable_sort(pointRecs_.begin(), pointRecs_.end(),
-                     [](const PointRec& x, const PointRec& y) { return x.key < y.key; });
+    // Ties keep the order read; std::sort needs no buffer where stable_sort takes one per step.
+    std::sort(pointRecs_.begin(), pointRecs_.end(), [](const PointRec& x, const PointRec& y) {
+        return x.key != y.key ? x.key < y.key : x.seq < y.seq;
+    });
     current_.clear();
     points_.clear();
     impulses_.clear();

@@ -41,6 +41,11 @@ bool PhysicsWorld::PassesFilter(const Collider& c, int layerMask, QueryTriggerIn
 // unlimited probe stays precise.
 bool PhysicsWorld::Reach(const Vector3& origin, float maxDistance, float& reach) const {
     if (!(maxDistance > 0)) return false;
+    // A short probe is precise as it is: only long ones are cut to the world's box.
+    if (maxDistance <= kPreciseReach) {
+        reach = maxDistance;
+        return backend_->bodyCount() > 0;
+    }
     Vector3 lo, hi;
     if (!backend_->WorldBounds(lo, hi)) return false;
     float far = 0;
@@ -119,6 +124,44 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     return Cast(origin, 0, direction, hit, maxDistance, layerMask, triggers);
 }
 
+bool PhysicsWorld::RaycastStatic(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                                 int layerMask) {
+    PrepareQuery();
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f)) return false;
+    const Vector3 dir = direction / len;
+    float reach = 0;
+    if (!Reach(origin, maxDistance, reach)) return false;
+    if (staticSolidsStale_) {
+        staticSolidsStale_ = false;
+        staticSolids_.clear();
+        for (size_t id = 0; id < objects_.size(); ++id) {
+            const PhysObject& o = objects_[id];
+            const bool solid = (o.kind == ObjectKind::Static && !o.colliders.empty() && !o.colliders[0]->isTrigger) ||
+                               o.kind == ObjectKind::Merged;
+            if (solid && !o.colliders.empty())
+                staticSolids_.emplace_back(static_cast<int>(id), o.colliders[0]->gameObject().layer() & 31);
+        }
+    }
+    std::vector<int>& candidates = rayCandidates_;
+    candidates.clear();
+    for (const auto& [id, layer] : staticSolids_)
+        if ((static_cast<uint32_t>(layerMask) >> static_cast<uint32_t>(layer)) & 1u) candidates.push_back(id);
+    if (candidates.empty()) return false;
+    ProbeFilter filter(*this, layerMask, QueryTriggerInteraction::Ignore, origin, 0);
+    QueryHitRaw raw;
+    if (!backend_->RaycastObjects(candidates, origin, origin + dir * reach, filter, raw)) return false;
+    Collider* c = ColliderOf(raw.id, raw.sub);
+    if (!c) return false;
+    hit.point = raw.point;
+    hit.normal = raw.normal;
+    hit.distance = raw.fraction * reach;
+    hit.collider = c;
+    hit.rigidbody = nullptr;
+    hit.transform = &c->transform();
+    return true;
+}
+
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                               float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
     if (!(radius > 0)) return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
@@ -151,6 +194,11 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::vector
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask, QueryTriggerInteraction triggers) {
     return PhysicsWorld::Get().Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::RaycastStatic(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                            int layerMask) {
+    return PhysicsWorld::Get().RaycastStatic(origin, direction, hit, maxDistance, layerMask);
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,

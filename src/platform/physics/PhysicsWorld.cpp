@@ -165,6 +165,7 @@ int PhysicsWorld::NewObject(ObjectKind kind) {
     }
     objects_[static_cast<size_t>(id)] = PhysObject{};
     objects_[static_cast<size_t>(id)].kind = kind;
+    staticSolidsStale_ = true;
     return id;
 }
 
@@ -174,6 +175,7 @@ void PhysicsWorld::FreeObject(int id) {
     backend_->DestroyBody(id);
     objects_[static_cast<size_t>(id)] = PhysObject{};
     freeIds_.push_back(id);
+    staticSolidsStale_ = true;
 }
 
 detail::ColliderSnapshot PhysicsWorld::Snap(const Collider& c) const {
@@ -360,6 +362,11 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
         rt.objectId = -1;
     }
     rt.snap = Snap(rb);
+    rt.version = rb.transform().version();
+    rt.dynamicsApplied = false;
+    // A kinematic body without a solid shape touches nothing itself (its triggers are objects of
+    // their own): it needs no backend object, and a moving one costs no box updates.
+    if (rb.isKinematic && rt.solids.empty()) return;
     BodyDesc d;
     d.type = rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
     d.hasRigidbody = true;
@@ -451,13 +458,13 @@ void PhysicsWorld::ResetPoses(Rigidbody& rb) {
 int PhysicsWorld::Prepare(Rigidbody& rb) {
     auto& rt = rb.rt_;
     if (!rt.registered) return -1;
-    if (!rt.dirty && rt.objectId >= 0) {
+    if (!rt.dirty) { // built, with a backend object or (kinematic, shapeless) without one
         detail::RigidbodySnapshot s = Snap(rb);
         if (s.kinematic != rt.snap.kinematic || s.mass != rt.snap.mass) {
             rt.dirty = true;
             structureDirty_ = true;
         } else if (s.layer != rt.snap.layer) {
-            backend_->SetLayer(rt.objectId, s.layer);
+            if (rt.objectId >= 0) backend_->SetLayer(rt.objectId, s.layer);
             rt.snap.layer = s.layer;
         }
     }
@@ -496,6 +503,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         }
         rt.snap.layer = s.layer;
         if (rt.objectId >= 0 && rt.role != detail::ColliderRole::Child) backend_->SetLayer(rt.objectId, s.layer);
+        staticSolidsStale_ = true;
     }
     uint64_t v = c.transform().version();
     if (v == rt.version) return;

@@ -57,6 +57,8 @@ public:
                  QueryTriggerInteraction triggers);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                     float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+    bool RaycastStatic(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                       int layerMask);
     int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results, int layerMask,
                       QueryTriggerInteraction triggers);
     void SyncTransforms();
@@ -114,6 +116,7 @@ private:
     };
     struct PointRec {
         uint64_t key;
+        uint32_t seq; // order read, so equal keys keep it
         Collider* a;
         Collider* b;
         ContactPoint point; // normal towards a
@@ -172,6 +175,7 @@ private:
     Collider* ColliderOf(int objectId, int sub) const;
     bool PassesFilter(const Collider& c, int layerMask, QueryTriggerInteraction triggers) const;
     bool Reach(const Vector3& origin, float maxDistance, float& reach) const;
+    static constexpr float kPreciseReach = 100;
     bool Cast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
               int layerMask, QueryTriggerInteraction triggers);
     void PrepareQuery();
@@ -186,6 +190,9 @@ private:
     std::vector<int> freeIds_;
     std::vector<MergedGroup> groups_;
     bool structureDirty_ = false;
+    std::vector<std::pair<int, int>> staticSolids_; // static, bodiless, solid objects and their layers: RaycastStatic's candidates
+    bool staticSolidsStale_ = true;
+    std::vector<int> rayCandidates_;
     bool ownersDirty_ = false;             // a body left: every collider's owner is looked up again
     std::vector<Rigidbody*> newOwners_;    // bodies registered since the last flush
 

@@ -52,12 +52,25 @@ layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_emission;
 layout(location = 8) in vec4 i_uv;
 uniform mat4 u_viewProj;
+uniform int u_lit;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
 out float v_fog;
-out vec3 v_normal;
+out vec3 v_lightFront; // light falling on the front face at this corner, and on the back face
+out vec3 v_lightBack;
 out vec2 v_uv;
 out vec4 v_color;
 out vec3 v_emission;
 FOG_FUNCTION
+// Sun and sky light are worked out per corner: the pieces are flat-faced and low in polygons, so
+// this looks the same as per pixel and spares the software driver most of its shading.
+vec3 Light(vec3 n) {
+    float ndl = max(dot(n, -u_lightDir), 0.0);
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+    return ambient + u_lightColor * ndl;
+}
 void main() {
     vec4 p = vec4(a_position, 1.0);
     vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
@@ -66,7 +79,9 @@ void main() {
     vec3 c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
     // The cofactor matrix turns normals like the inverse transpose, without an inverse.
     vec3 n = a_normal.x * cross(c1, c2) + a_normal.y * cross(c2, c0) + a_normal.z * cross(c0, c1);
-    v_normal = dot(c0, cross(c1, c2)) < 0.0 ? -n : n;
+    n = normalize(dot(c0, cross(c1, c2)) < 0.0 ? -n : n);
+    v_lightFront = u_lit == 1 ? Light(n) : vec3(1.0);
+    v_lightBack = u_lit == 1 ? Light(-n) : vec3(1.0);
     v_fog = FogFactor(world);
     v_uv = a_uv * i_uv.xy + i_uv.zw;
     v_color = i_color;
@@ -99,32 +114,20 @@ vec3 ApplyFog(vec3 c) { return mix(mix(u_fogColor, vec3(0.0), u_fogToBlack), c, 
 
 const char* kMeshFsHead = R"(#version 300 es
 precision highp float;
-in vec3 v_normal;
+in vec3 v_lightFront;
+in vec3 v_lightBack;
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_emission;
 uniform sampler2D u_texture;
 uniform int u_textured;
-uniform int u_lit;
-uniform vec3 u_lightDir;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambientSky;
-uniform vec3 u_ambientGround;
 out vec4 o_color;
 )";
 
 const char* kMeshFsBody = R"(
 void main() {
     vec4 base = u_textured == 1 ? texture(u_texture, v_uv) * v_color : v_color;
-    vec3 c = base.rgb;
-    if (u_lit == 1) {
-        vec3 n = normalize(v_normal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = max(dot(n, -u_lightDir), 0.0);
-        vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
-        c = base.rgb * (ambient + u_lightColor * ndl);
-    }
-    c += v_emission;
+    vec3 c = base.rgb * (gl_FrontFacing ? v_lightFront : v_lightBack) + v_emission;
     o_color = vec4(ApplyFog(c), base.a);
 }
 )";
@@ -299,6 +302,7 @@ public:
         glDeleteBuffers(1, &quadIbo_);
         glDeleteVertexArrays(1, &quadVao_);
         glDeleteVertexArrays(1, &emptyVao_);
+        if (lastFrame_) glDeleteSync(lastFrame_);
         DeleteFrame();
         ++g_generation;
         g_contextAlive = false;
@@ -337,6 +341,7 @@ public:
     }
 
     void EndFrame() override {
+        LimitFramesInFlight();
         if (direct_) return;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -651,6 +656,17 @@ private:
     // Off-screen surfaces keep their contents, so frames are drawn straight into them; a window
     // swaps its buffers away, so frames are drawn into frameFbo_ (readable any time) and copied.
     bool direct_ = false;
+    GLsync lastFrame_ = nullptr;
+
+    // At most one frame queued in the driver: off-screen nothing paces the loop, and a software
+    // driver keeps every queued frame's commands and buffers in memory.
+    void LimitFramesInFlight() {
+        if (lastFrame_) {
+            glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+            glDeleteSync(lastFrame_);
+        }
+        lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
     Program mesh_, quad_, sky_;
     GLuint instanceVbo_ = 0, emptyVao_ = 0, quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0;
     GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;

@@ -119,7 +119,7 @@ std::unique_ptr<RenderBackend> CreateGlBackend(bool drawToWindow);
 RenderBackend* ActiveRenderBackend();
 
 inline uint32_t PackColor(Color c) {
-    auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto b = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }
 

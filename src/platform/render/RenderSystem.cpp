@@ -175,12 +175,18 @@ void RenderSystem::Remove(Light* l) { RemoveOne(lights_, l); }
 
 std::vector<Camera*> RenderSystem::ActiveCameras() const {
     std::vector<Camera*> out;
+    ActiveCameras(out);
+    return out;
+}
+
+void RenderSystem::ActiveCameras(std::vector<Camera*>& out) const {
+    out.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+    // Enable order breaks ties, so the order is total and std::sort needs no buffer.
+    std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
         return a->depth != b->depth ? a->depth < b->depth : a->order() < b->order();
     });
-    return out;
 }
 
 Light* RenderSystem::sun() const {
@@ -214,9 +220,13 @@ void RenderSystem::RunHooks(Camera& camera, bool before) {
 
 void RenderSystem::OnRender() {
     RenderBackend* backend = ActiveRenderBackend();
-    std::vector<Camera*> active = ActiveCameras();
-    // Cameras that draw into textures go first, so the screen cameras can show their results.
-    std::stable_partition(active.begin(), active.end(), [](Camera* c) { return c->targetTexture() != nullptr; });
+    std::vector<Camera*>& active = frameCameras_;
+    ActiveCameras(active);
+    // Cameras that draw into textures go first, so the screen cameras can show their results
+    // (an insertion pass keeps both groups in depth order without a buffer).
+    for (size_t i = 1; i < active.size(); ++i)
+        for (size_t j = i; j > 0 && active[j]->targetTexture() && !active[j - 1]->targetTexture(); --j)
+            std::swap(active[j], active[j - 1]);
     const int w = std::max(Display::width(), 1), h = std::max(Display::height(), 1);
     lastHadCamera_ = false;
     // The first screen camera usually clears the frame itself.
@@ -233,11 +243,9 @@ void RenderSystem::OnRender() {
         RunHooks(*c, false);
         if (!c->targetTexture()) lastHadCamera_ = true;
     }
+    // Without a backend nothing would show the overlays: the interface is laid out by its own
+    // system every frame, its drawing is left out.
     if (backend) DrawOverlays(*backend, w, h);
-    else {
-        impl_->screen.Begin(w, h);
-        for (auto& o : overlays_) o.fn(impl_->screen);
-    }
     if (backend) {
         backend->EndFrame();
         stats_ = backend->TakeStats();

@@ -37,6 +37,8 @@ public:
 
     // Enabled cameras, in depth order (equal depths keep the order they were enabled in).
     std::vector<Camera*> ActiveCameras() const;
+    // The same into a kept list (cleared first), so a frame allocates nothing.
+    void ActiveCameras(std::vector<Camera*>& out) const;
     const std::vector<Camera*>& cameras() const { return cameras_; }
     // The light the scene is lit by: the first enabled directional light.
     Light* sun() const;
@@ -89,6 +91,7 @@ private:
     bool lastHadCamera_ = false;
     int heldFrames_ = 0;
     std::unique_ptr<Impl> impl_;
+    std::vector<Camera*> frameCameras_;
     friend class Camera;
 };
 

@@ -436,7 +436,7 @@ void Flatten(const GameObject& o, const std::string& instanceId, std::map<std::s
 
 Json Writer::WriteInstance(const GameObject& root) {
     // The baseline is a fresh copy of the template, read the same way and then discarded.
-    std::string instanceId = root.id();
+    const std::string& instanceId = root.id();
     Json probe = {{"id", LocalId(root)}, {"prefab", root.prefabSource()}};
     SerialContext freshCtx;
     freshCtx.file = "(template " + root.prefabSource() + ")";

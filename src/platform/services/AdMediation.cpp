@@ -204,7 +204,7 @@ const AdMediation::Unit* AdMediation::FindUnit(const std::string& adUnitId, AdFo
     return it == units_.end() ? nullptr : &it->second;
 }
 
-void AdMediation::ReportLoadFailed(const std::string& adUnitId, AdFormat format, AdErrorInfo error) {
+void AdMediation::ReportLoadFailed(const std::string& adUnitId, AdFormat format, const AdErrorInfo& error) {
     After(0, [this, adUnitId, format, error] {
         if (format == AdFormat::Banner || format == AdFormat::MRec) View(format).OnAdLoadFailed.Raise(adUnitId, error);
         else FullScreen(format).OnAdLoadFailed.Raise(adUnitId, error);
@@ -286,7 +286,7 @@ bool AdMediation::IsRewardedAdReady(const std::string& adUnitId) const {
 
 // ---- full-screen ads -----------------------------------------------------------------------
 
-void AdMediation::FailDisplay(const std::string& adUnitId, AdFormat format, AdErrorInfo error, AdInfo info) {
+void AdMediation::FailDisplay(const std::string& adUnitId, AdFormat format, const AdErrorInfo& error, const AdInfo& info) {
     After(0, [this, adUnitId, format, error, info] { FullScreen(format).OnAdDisplayFailed.Raise(adUnitId, error, info); });
 }
 

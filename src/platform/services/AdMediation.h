@@ -196,9 +196,9 @@ private:
     const Unit* FindUnit(const std::string& adUnitId, AdFormat format) const;
     void StartLoad(const std::string& adUnitId, AdFormat format);
     void FinishLoad(const std::string& adUnitId, AdFormat format, uint64_t ticket);
-    void ReportLoadFailed(const std::string& adUnitId, AdFormat format, AdErrorInfo error);
+    void ReportLoadFailed(const std::string& adUnitId, AdFormat format, const AdErrorInfo& error);
     void ShowFullScreen(const std::string& adUnitId, AdFormat format, const std::string& placement);
-    void FailDisplay(const std::string& adUnitId, AdFormat format, AdErrorInfo error, AdInfo info);
+    void FailDisplay(const std::string& adUnitId, AdFormat format, const AdErrorInfo& error, const AdInfo& info);
     void OnFullScreenClosed(const std::string& adUnitId, AdFormat format, bool watchedToEnd);
     void RefreshView(const std::string& adUnitId, Unit& unit);
     FullScreenNotices& FullScreen(AdFormat format) { return format == AdFormat::Rewarded ? Rewarded : Interstitial; }

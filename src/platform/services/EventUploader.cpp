@@ -49,7 +49,7 @@ bool EventUploader::Start(Options options) {
     KeepInRange(options_.requestTimeoutSeconds, 0.1, 3600, defaults.requestTimeoutSeconds, "the upload timeout");
     backoff_ = 0;
     failing_ = false;
-    thread_ = std::jthread([this](std::stop_token stop) { Loop(stop); });
+    thread_ = std::jthread([this](const std::stop_token& stop) { Loop(stop); });
     return true;
 }
 
@@ -67,7 +67,7 @@ void EventUploader::Kick() {
     cv_.notify_all();
 }
 
-bool EventUploader::RunRound(std::stop_token stop) {
+bool EventUploader::RunRound(const std::stop_token& stop) {
     ++rounds_;
     while (!stop.stop_requested()) {
         const auto batch = store_.UnsentBatch(options_.batchSize, options_.services);
@@ -112,7 +112,7 @@ bool EventUploader::RunRound(std::stop_token stop) {
     return true;
 }
 
-void EventUploader::Loop(std::stop_token stop) {
+void EventUploader::Loop(const std::stop_token& stop) {
     double wait = 0; // the first round goes at once
     while (!stop.stop_requested()) {
         {
@@ -165,7 +165,7 @@ bool IsLoopbackUrl(const std::string& url) {
 // answer over through the sink.
 class WebPoster {
 public:
-    int Post(const std::string& url, const std::string& body, double timeoutSeconds, std::stop_token stop) {
+    int Post(const std::string& url, const std::string& body, double timeoutSeconds, const std::stop_token& stop) {
         if (Application::GetReachabilityMode() == ReachabilityMode::Offline && !IsLoopbackUrl(url)) return -1;
         bool aborted = false;
         std::stop_callback onStop(stop, [&] {
@@ -212,8 +212,8 @@ private:
 
 EventUploader::Transport CreateWebUploadTransport() {
     auto poster = std::make_shared<WebPoster>();
-    return [poster](const std::string& url, const std::string& body, double timeoutSeconds, std::stop_token stop) {
-        return poster->Post(url, body, timeoutSeconds, std::move(stop));
+    return [poster](const std::string& url, const std::string& body, double timeoutSeconds, const std::stop_token& stop) {
+        return poster->Post(url, body, timeoutSeconds, stop);
     };
 }
 

@@ -57,8 +57,8 @@ public:
     double currentBackoff() const { return backoff_; }
 
 private:
-    void Loop(std::stop_token stop);
-    bool RunRound(std::stop_token stop); // false on a failed send
+    void Loop(const std::stop_token& stop);
+    bool RunRound(const std::stop_token& stop); // false on a failed send
 
     EventStore& store_;
     Transport transport_;

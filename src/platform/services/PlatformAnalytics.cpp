@@ -26,7 +26,7 @@ bool PlatformAnalytics::LogEvent(const std::string& name, const Params& params) 
             Log::Warning("analytics", "platform analytics dropped a malformed parameter name of \"" + name + "\"");
             continue;
         }
-        std::visit([&](const auto& v) { p[key] = v; }, value);
+        std::visit([&p, &name = key](const auto& v) { p[name] = v; }, value);
     }
     EventStore::Record(kService, "event", name, std::move(p));
     return true;

@@ -23,7 +23,7 @@ void SplineCurve::Build(std::vector<Vector3> points, SplineType type, bool close
     table_.clear();
     if (segments_ == 0) return;
     const int per = std::max(resolution, 2);
-    table_.reserve(static_cast<size_t>(segments_ * per + 1));
+    table_.reserve(static_cast<size_t>(segments_) * static_cast<size_t>(per) + 1);
     table_.push_back({0, 0, 0});
     Vector3 prev = Evaluate(0, 0);
     float total = 0;

@@ -2,6 +2,7 @@
 #include "platform/spline/SplinePath.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/serial/FieldVisitor.h"
 
@@ -20,8 +21,12 @@ void SplinePath::Visit(FieldVisitor& v) {
 
 const SplineCurve& SplinePath::curve() const {
     const uint64_t version = transform().version();
-    if (!built_ || version != builtVersion_ || splineType != builtType_ || closed != builtClosed_ ||
-        resolution != builtResolution_ || points != builtPoints_) {
+    const uint64_t frame = Time::frameCount();
+    bool changed = !built_ || version != builtVersion_ || splineType != builtType_ || closed != builtClosed_ ||
+                   resolution != builtResolution_ || points.size() != builtPoints_.size();
+    if (!changed && frame != pointsCheckedFrame_) changed = points != builtPoints_;
+    pointsCheckedFrame_ = frame;
+    if (changed) {
         std::vector<Vector3> world;
         world.reserve(points.size());
         for (const Vector3& p : points)

@@ -19,7 +19,9 @@ public:
 
     void Visit(FieldVisitor& v) override;
 
-    // World-space queries; the curve is rebuilt when the points or this object's pose change.
+    // World-space queries; the curve is rebuilt when the points or this object's pose change. The
+    // point list is compared once a frame (a field of riders asks many times): points edited in
+    // place, same count, show from the next frame on.
     float length() const;
     Vector3 PointAtDistance(float distance) const;
     Vector3 TangentAtDistance(float distance) const;
@@ -37,6 +39,7 @@ private:
     mutable int builtResolution_ = 0;
     mutable uint64_t builtVersion_ = 0;
     mutable bool built_ = false;
+    mutable uint64_t pointsCheckedFrame_ = ~0ull;
 };
 
 } // namespace engine

@@ -184,7 +184,7 @@ struct Art {
 };
 
 std::vector<Art> Arts() {
-    auto norm = [](Shade s) { return [s](V2, V2 n) { return s(n); }; };
+    auto norm = [](const Shade& s) { return [s](V2, V2 n) { return s(n); }; };
     std::vector<Art> a;
     a.push_back({sprites::kWhite, 8, 8, {}, [](V2, V2) { return Color::White(); }});
     // 32 px corners with a two-pixel straight middle so slicing never samples a curve.
@@ -219,12 +219,12 @@ bool Close(const Color& a, const Color& b) {
 void Paint(Texture2D& tex, int ox, int oy, const Art& art) {
     constexpr int kS = 4;
     auto at = [&](V2 px) { return art.shade(px, {px.x / art.w * 2 - 1, px.y / art.h * 2 - 1}); };
-    std::vector<Color> corners(static_cast<size_t>((art.w + 1) * (art.h + 1)));
+    std::vector<Color> corners(static_cast<size_t>(art.w + 1) * static_cast<size_t>(art.h + 1));
     for (int y = 0; y <= art.h; ++y)
-        for (int x = 0; x <= art.w; ++x) corners[static_cast<size_t>(y * (art.w + 1) + x)] = at({float(x), float(y)});
+        for (int x = 0; x <= art.w; ++x) corners[static_cast<size_t>(y) * static_cast<size_t>(art.w + 1) + static_cast<size_t>(x)] = at({float(x), float(y)});
     for (int y = 0; y < art.h; ++y)
         for (int x = 0; x < art.w; ++x) {
-            auto c = [&](int dx, int dy) { return corners[static_cast<size_t>((y + dy) * (art.w + 1) + x + dx)]; };
+            auto c = [&](int dx, int dy) { return corners[static_cast<size_t>(y + dy) * static_cast<size_t>(art.w + 1) + static_cast<size_t>(x + dx)]; };
             Color c00 = c(0, 0);
             if (Close(c00, c(1, 0)) && Close(c00, c(0, 1)) && Close(c00, c(1, 1))) {
                 Color m = at({x + 0.5f, y + 0.5f});

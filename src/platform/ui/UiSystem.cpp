@@ -73,8 +73,10 @@ Rect Intersect(const Rect& a, const Rect& b) {
 void UiSystem::Rebuild(int w, int h) {
     ScreenSize(w, h);
     elements_.clear();
-    std::vector<Canvas*> order = canvases_;
-    std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) {
+    std::vector<Canvas*>& order = canvasOrder_;
+    order.assign(canvases_.begin(), canvases_.end());
+    // Creation order breaks ties: a total order, which std::sort keeps without a buffer.
+    std::sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) {
         return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order() < b->order();
     });
     for (Canvas* c : order) {
@@ -99,7 +101,9 @@ void UiSystem::Walk(Transform& t, WalkState s) {
         else s.alpha *= g->alpha, s.interactable = s.interactable && g->interactable, s.blocks = s.blocks && g->blocksRaycasts;
     }
     if (auto* layout = go.GetComponent<HorizontalLayoutGroup>(); layout && layout->enabled()) layout->Arrange();
-    std::vector<Selectable*> selectables;
+    // The kept lists are read before the children are walked, so one pair serves every level.
+    std::vector<Selectable*>& selectables = selectables_;
+    selectables.clear();
     go.GetComponents(selectables);
     for (Selectable* sel : selectables) {
         sel->SetGroupsAllow(s.interactable);
@@ -117,7 +121,8 @@ void UiSystem::Walk(Transform& t, WalkState s) {
         s.clip = s.hasClip ? Intersect(s.clip, r) : r;
         s.hasClip = true;
     }
-    std::vector<Graphic*> graphics;
+    std::vector<Graphic*>& graphics = graphics_;
+    graphics.clear();
     go.GetComponents(graphics);
     for (Graphic* g : graphics) {
         if (!g->enabled()) continue;
@@ -290,7 +295,7 @@ void UiSystem::OnInput() {
 const UiDrawList& UiSystem::BuildDrawList(int w, int h) {
     Rebuild(w, h);
     drawList_.Clear();
-    UiMeshBuilder mesh;
+    UiMeshBuilder& mesh = mesh_;
     for (auto& e : elements_) {
         Graphic* g = e.graphic.Get();
         if (!g || e.alpha <= 0) continue;

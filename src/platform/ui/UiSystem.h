@@ -14,6 +14,7 @@ namespace engine {
 class Canvas;
 class Graphic;
 class InputField;
+class Selectable;
 class ScreenBatch;
 class Transform;
 
@@ -69,6 +70,11 @@ private:
     std::map<int, PointerEventData> pointers_;
     Ref<InputField> focused_;
     UiDrawList drawList_;
+    // Kept between frames so a steady frame allocates nothing.
+    std::vector<Canvas*> canvasOrder_;
+    std::vector<Selectable*> selectables_;
+    std::vector<Graphic*> graphics_;
+    UiMeshBuilder mesh_;
     int overlayId_ = 0;
     bool overlayTried_ = false;
 };

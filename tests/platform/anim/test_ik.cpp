@@ -3,6 +3,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/TwoBoneIK.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 using namespace engine;
@@ -120,6 +121,29 @@ TEST(AnimatorIK, HandlersSetGoalsEachPassAndTheChainSolves) {
     w.Frame(1.0 / 60);
     EXPECT_NEAR(glm::length(arm.wrist->position() - Vector3(2, 0, 0)), 0, 1e-5);
     EXPECT_EQ(anim.ikGoal(AvatarIKGoal::RightHand).positionWeight, 0);
+}
+
+TEST(AnimatorIK, AChainNamingAMissingNodeIsReportedAndSkipped) {
+    World w;
+    auto& body = GameObject::Create("Body");
+    Arm arm(&body.transform());
+    auto& anim = body.AddComponent<Animator>();
+    anim.ikChains.push_back({AvatarIKGoal::LeftHand, "Shoulder", "Shoulder/Elbow", "Shoulder/Elbow/Hand"});
+    auto& reacher = body.AddComponent<Reacher>();
+    anim.AddIKHandler(reacher, [](Animator& a) {
+        a.SetIKPosition(AvatarIKGoal::LeftHand, {0.5f, 1.2f, 0});
+        a.SetIKPositionWeight(AvatarIKGoal::LeftHand, 1);
+    });
+    std::vector<std::string> lines;
+    int sink = Log::AddSink([&](LogLevel level, std::string_view, std::string_view text) {
+        if (level == LogLevel::Warning || level == LogLevel::Error) lines.emplace_back(text);
+    });
+    w.Frame(1.0 / 60);
+    w.Frame(1.0 / 60); // reported once, then skipped
+    Log::RemoveSink(sink);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("IK chain names 'Shoulder/Elbow/Hand'"), std::string::npos) << lines[0];
+    EXPECT_NEAR(glm::length(arm.wrist->position() - Vector3(2, 0, 0)), 0, 1e-5);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ protected:
     void Step(int steps = 1) {
         for (int i = 0; i < steps; ++i) world.Frame(0.02);
     }
-    void Seconds(float s) { Step(static_cast<int>(s / 0.02f + 0.5f)); }
+    void Seconds(float s) { Step(static_cast<int>(std::lround(s / 0.02f))); }
 
     GameObject& Object(const std::string& name, const Vector3& at, int layer = 0) {
         GameObject& go = GameObject::Create(name);

@@ -142,6 +142,34 @@ TEST_F(Bodies, DragSlowsByItsShareEachSecond) {
     EXPECT_NEAR(rb.velocity().x, 10 * std::pow(1 - 0.02f, 50.0f), 1e-3f);
 }
 
+// A kinematic body with only a trigger below it has no object of its own; its trigger still meets what
+// passes, and the body gets one as soon as it is dynamic (a rider's knock-down).
+TEST_F(Bodies, ShapelessKinematicBodyCostsNoObjectButKeepsItsTrigger) {
+    GameObject& rider = GameObject::Create("Rider");
+    rider.transform().SetPosition({0, 1, 0});
+    auto& body = rider.AddComponent<Rigidbody>();
+    body.isKinematic = true;
+    body.useGravity = false;
+    GameObject& cycle = GameObject::Create("Cycle");
+    cycle.transform().SetParent(&rider.transform(), false);
+    auto& trigger = cycle.AddComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    auto& log = cycle.AddComponent<ContactLog>();
+    Step();
+    EXPECT_EQ(PhysicsWorld::Get().bodyCount(), 1); // the trigger alone
+    Rigidbody& ball = Ball("Ball", {0, 1, 3});
+    ball.useGravity = false;
+    ball.SetVelocity({0, 0, -10});
+    Seconds(0.5f);
+    EXPECT_NE(log.Joined().find("TriggerEnter:Ball"), std::string::npos) << log.Joined();
+    trigger.isTrigger = false;
+    body.isKinematic = false;
+    body.useGravity = true;
+    Step();
+    EXPECT_EQ(PhysicsWorld::Get().bodyCount(), 2); // the ball and the rider's own body
+    EXPECT_LT(body.position().y, 1.0f);            // falling now
+}
+
 TEST_F(Bodies, KinematicMovesPushDynamicBodies) {
     Box("Ground", {0, -0.5f, 0}, {40, 1, 40});
     GameObject& pusher = Object("Pusher", {-3, 0.5f, 0});

@@ -69,6 +69,33 @@ TEST_F(Queries, RaycastHitsTheFirstColliderTheMaskAllows) {
     }
 }
 
+// The probe of many short rays: static solids of the masked layers only, with or without the broadphase.
+TEST_F(Queries, RaycastStaticSeesOnlyStaticSolidsOfTheMask) {
+    Rigidbody& ball = Ball("Ball", {0, 3, 0});
+    ball.useGravity = false;
+    ball.gameObject().SetLayer(Layer("Ground"));
+    BoxCollider& pad = Box("Pad", {0, 1.5f, 0}, {2, 0.2f, 2}, Layer("Ground"));
+    pad.isTrigger = true;
+    Step();
+    RaycastHit hit;
+    // Past the ball (a body) and the pad (a trigger), both on the ground's layer, onto the ground.
+    ASSERT_TRUE(Physics::RaycastStatic({0, 5, 0}, {0, -1, 0}, hit, 10, Mask({"Ground"})));
+    EXPECT_EQ(hit.collider, ground);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_LT(AngleBetween(hit.normal, {0, 1, 0}), 0.01f);
+    // The wall only when its layer is asked for; short rays stop short.
+    EXPECT_FALSE(Physics::RaycastStatic({0, 2, 0}, {0, 0, 1}, hit, 20, Mask({"Ground"})));
+    ASSERT_TRUE(Physics::RaycastStatic({0, 2, 0}, {0, 0, 1}, hit, 20, Mask({"Ground", "Wall"})));
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_FALSE(Physics::RaycastStatic({0, 5, 0}, {0, -1, 0}, hit, 4, Mask({"Ground"})));
+    // A collider moved to another layer leaves the probe's list.
+    ground->gameObject().SetLayer(Layer("Ramp"));
+    Step();
+    EXPECT_FALSE(Physics::RaycastStatic({0, 5, 0}, {0, -1, 0}, hit, 10, Mask({"Ground"})));
+    EXPECT_TRUE(Physics::RaycastStatic({0, 5, 0}, {0, -1, 0}, hit, 10, Mask({"Ramp"})));
+}
+
 TEST_F(Queries, RaycastNormalsBodiesAndGlobalTriggerSwitch) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 2, 8}, {0, 0, 1}, hit));

@@ -54,7 +54,7 @@ protected:
     }
     void Frame() { world->Frame(1.0 / 60.0); }
     void Run(double s) {
-        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) Frame();
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i) Frame();
     }
     bool RunUntil(const std::function<bool()>& done, double maxSeconds = 30) {
         for (int i = 0, n = static_cast<int>(maxSeconds * 60); i < n && !done(); ++i) Frame();

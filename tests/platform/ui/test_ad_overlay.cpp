@@ -40,7 +40,7 @@ protected:
         Application::NotifyPause(false);
     }
     void Run(double s) {
-        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) Frame();
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i) Frame();
     }
     FullScreenAd Ad(AdFormat format, double length, double closeAfter) {
         FullScreenAd ad;
