@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <random>
 
+#include "flow/ScopedSubscription.h"
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 class RateUsBot : public engine::Behaviour {
     SPOKES_COMPONENT(RateUsBot)
@@ -18,14 +20,22 @@ public:
 
     void SetSeed(uint64_t seed) { rng_.seed(seed ^ 0x52617465557342ull); }
     void Visit(engine::FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     // The stars given on the panel last (0 before any).
     int rating() const { return rating_; }
 
 private:
-    enum class Step { Watching, PanelUp, Rated, SheetUp, SheetStar };
+    enum class Step { Watching, PanelUp, SheetUp, SheetStar };
+    // The panel opens as a level loads: the bot looks for it once, on the frame after.
+    void OnLevelLoaded() { lookForPanel_ = true; }
+
+    ScopedSubscription loaded_;
     Step step_ = Step::Watching;
+    bool lookForPanel_ = false;
+    engine::Ref<engine::GameObject> panel_;
     float waited_ = 0;
     int rating_ = 0;
     std::mt19937_64 rng_{0x52617465557342ull};
