@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     std::printf("%s in the game scene, bot riding; frames %llu..%llu timed (us, logic + physics, no drawing)\n",
                 track.name.c_str(), static_cast<unsigned long long>(kFirstFrame),
-                static_cast<unsigned long long>(kFirstFrame + kFrames));
+                static_cast<unsigned long long>(kFirstFrame) + kFrames);
     std::printf("%8s %12s %12s %14s\n", "riders", "median us", "mean us", "us per rider");
     double base = -1, at40 = -1, per40 = -1, perMax = -1;
     int failures = 0;
