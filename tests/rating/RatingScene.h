@@ -4,6 +4,7 @@
 #include "../support/TestDir.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ protected:
         for (int i = 0; i < n; ++i)
             world.Frame(kFrame);
     }
-    void RealSeconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+    void RealSeconds(double s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
     engine::GameObject* Panel() const { return engine::UiAutomation::Find(kPanel); }
     bool PanelOpen() const { return Panel() != nullptr; }
     // The level whose turn it is has loaded (LevelNo is its zero-based index).

@@ -108,7 +108,7 @@ void StoreReviewService::Pump(double now) {
 
 void StoreReviewPump::OnInput() { StoreReviewService::Instance().Pump(World::Current().time().unscaledTime); }
 
-void StoreReviewService::Request(std::shared_ptr<RequestReviewOperation> op) {
+void StoreReviewService::Request(const std::shared_ptr<RequestReviewOperation>& op) {
     ReadSettingsOnce();
     ++counts_.requests;
     Record("review_flow_requested");
@@ -134,7 +134,7 @@ void StoreReviewService::Request(std::shared_ptr<RequestReviewOperation> op) {
     });
 }
 
-void StoreReviewService::Launch(PlayReviewInfo info, std::shared_ptr<LaunchReviewOperation> op) {
+void StoreReviewService::Launch(PlayReviewInfo info, const std::shared_ptr<LaunchReviewOperation>& op) {
     ReadSettingsOnce();
     ++counts_.launches;
     Record("review_flow_launched");

@@ -112,8 +112,8 @@ private:
     void ReadSettingsOnce();
     double Now() const;
     void After(double seconds, std::function<void()> fire);
-    void Request(std::shared_ptr<RequestReviewOperation> op);
-    void Launch(PlayReviewInfo info, std::shared_ptr<LaunchReviewOperation> op);
+    void Request(const std::shared_ptr<RequestReviewOperation>& op);
+    void Launch(PlayReviewInfo info, const std::shared_ptr<LaunchReviewOperation>& op);
 
     struct Due {
         double at;

@@ -2,6 +2,7 @@
 // good for one launch, the sheet decides when a launch ends, and the settings script the failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -43,7 +44,7 @@ protected:
         StoreReviewService::Instance().SetPresenter(&sheet);
     }
     void Seconds(double s) {
-        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i)
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i)
             world.Frame(1.0 / 60);
     }
     std::shared_ptr<PlayReviewInfo> Info() {

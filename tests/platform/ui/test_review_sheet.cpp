@@ -2,6 +2,7 @@
 // answers at once, Submit after the thank-you line.
 #include "UiTestKit.h"
 
+#include <cmath>
 #include <optional>
 
 #include "platform/render/Camera.h"
@@ -26,7 +27,7 @@ protected:
         Frame();
     }
     void Run(double s) {
-        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i)
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i)
             Frame();
     }
     static std::string Path(const std::string& rest) { return "/ReviewSheet/Sheet/Body/Form/" + rest; }
