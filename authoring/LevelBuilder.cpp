@@ -28,6 +28,7 @@
 #include "rider/FinishLine.h"
 #include "rider/FinishMultiplier.h"
 #include "rider/ObstacleCollisionHandler.h"
+#include "platform/ui/ScreenLabel.h"
 #include "rider/SpeedTrigger.h"
 #include "rider/StuntController.h"
 
@@ -447,15 +448,17 @@ private:
             block.SetLayer(Layer("Trigger"));
             AddBox(block, Round3(Vector3(a.width, 2.6f, len * 0.96f)));
             AddBody(block, 4, true, true);
-            GameObject& look = b_.Make("Glass", &block);
-            look.transform().SetLocalScale(Round3(Vector3(a.width, 2.6f, len * 0.96f)));
-            Look glass;
-            glass.color = Color(col.r, col.g, col.b, 0.45f);
-            glass.transparent = true;
-            glass.emission = Color(col.r * 0.2f, col.g * 0.2f, col.b * 0.2f, 1);
-            AddPrimitive(look, "Cube", glass);
+            // The volume itself is never drawn: the zone shows as its stripe on the road and its label.
             GameObject& text = b_.Make("Label", &block, Round3(Vector3(0, 0.1f, -len * 0.5f - 0.05f)));
             AddLabel(text, "x", 1.6f, Color(1, 1, 1, 1), true);
+            // Read from afar and never stacked: the nearest few zones show their labels.
+            auto& screen = text.AddComponent<engine::ScreenLabel>();
+            screen.group = "multipliers";
+            screen.maxShown = 3;
+            screen.minHeight = 56;
+            screen.maxHeight = 120;
+            screen.fadeStart = 45;
+            screen.fadeEnd = 90;
             auto& zone = block.AddComponent<FinishMultiplier>();
             zone.multiplier = z.multiplier;
             zone.CacheComponentsAndInitialize();

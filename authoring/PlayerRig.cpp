@@ -18,6 +18,7 @@
 #include "race/TrackPoint.h"
 #include "rider/BicycleController.h"
 #include "rider/CameraShake.h"
+#include "rider/RiderArms.h"
 #include "rider/StuntController.h"
 
 namespace author {
@@ -57,31 +58,74 @@ void Wheel(SceneBuilder& b, GameObject& w) {
         Shape(b, "Spoke", w, "Cube", {0, 0, 0}, {0.02f, 0.54f, 0.03f}, kBlack, {60.0f * static_cast<float>(i), 0, 0});
 }
 
+// Where a hand holds the bar, in the handlebar's frame.
+Vector3 GripOnHandle(int side) { return {0.3f * static_cast<float>(side), 0.32f, 0.05f}; }
+
+void Glove(SceneBuilder& b, GameObject& at) {
+    Shape(b, "Glove", at, "Sphere", {0, 0.01f, -0.01f}, {0.11f, 0.1f, 0.14f}, kGlove);
+    Shape(b, "Fingers", at, "Cube", {0, 0.0f, 0.045f}, {0.1f, 0.06f, 0.05f}, kGlove, {-20, 0, 0});
+    Shape(b, "Cuff", at, "Cylinder", {0, 0.02f, -0.09f}, {0.1f, 0.04f, 0.1f}, kBlack, {90, 0, 0});
+}
+
+// The joints of one arm that the arm solver bends, and the head the crown sits on.
+struct Figure {
+    GameObject* head = nullptr; // the head bone: its centre
+    GameObject* shoulder[2] = {nullptr, nullptr};
+    GameObject* elbow[2] = {nullptr, nullptr};
+    GameObject* wrist[2] = {nullptr, nullptr};
+    GameObject* elbowHint[2] = {nullptr, nullptr};
+};
+
+enum class Arms { Static, Jointed };
+
 // A rider pose: torso leaning over the bar, upper arms towards the grips, legs to the pedals.
 // Local to the body node (the hips). withHead adds head and helmet (the first-person view sits inside them).
-void RiderFigure(SceneBuilder& b, GameObject& at, bool withHead, bool withForearms) {
+// Jointed arms are shoulder, elbow and wrist bones with the gloves on the wrists, bent by the arm solver;
+// static ones are fixed tubes that end on the grips of the bar at rest.
+Figure RiderFigure(SceneBuilder& b, GameObject& at, bool withHead, Arms arms) {
+    Figure fig;
     const Vector3 chest{0, 0.5f, 0.22f};
     Tube(b, "Torso", at, {0, 0.05f, 0}, chest, 0.17f, kJersey, "Capsule");
     Shape(b, "Hips", at, "Sphere", {0, 0.02f, 0}, {0.34f, 0.22f, 0.3f}, kShorts);
     for (int side = -1; side <= 1; side += 2) {
+        const int i = side < 0 ? 0 : 1;
+        const char* L = side < 0 ? "L" : "R";
         float x = 0.19f * static_cast<float>(side);
-        Vector3 shoulder{x, 0.5f, 0.25f}, elbow{x * 1.3f, 0.32f, 0.5f};
-        Tube(b, side < 0 ? "UpperArmL" : "UpperArmR", at, shoulder, elbow, 0.07f, kJersey, "Capsule");
-        if (withForearms) {
-            Vector3 grip = kHandlePos + Vector3(0.3f * static_cast<float>(side), 0.32f, 0.05f) - kBodyPos;
-            Tube(b, side < 0 ? "ForearmL" : "ForearmR", at, elbow, grip, 0.055f, kSkin, "Capsule");
+        Vector3 shoulder{x, 0.5f, 0.25f};
+        Vector3 grip = kHandlePos + GripOnHandle(side) - kBodyPos;
+        if (arms == Arms::Jointed) {
+            // Bent at rest, so the arm has reach to spare when the bar turns away or a trick pulls it.
+            Vector3 elbow{x * 1.6f, 0.22f, 0.5f};
+            GameObject& s = b.Make(std::string("Shoulder") + L, &at, shoulder);
+            GameObject& e = b.Make(std::string("Elbow") + L, &s, elbow - shoulder);
+            GameObject& w = b.Make(std::string("Wrist") + L, &e, grip - elbow);
+            Tube(b, std::string("UpperArm") + L, s, {0, 0, 0}, elbow - shoulder, 0.07f, kJersey, "Capsule");
+            Tube(b, std::string("Forearm") + L, e, {0, 0, 0}, grip - elbow, 0.055f, kSkin, "Capsule");
+            Glove(b, w);
+            fig.shoulder[i] = &s;
+            fig.elbow[i] = &e;
+            fig.wrist[i] = &w;
+            // Elbows out and down.
+            fig.elbowHint[i] = &b.Make(std::string("ElbowHint") + L, &at, {x * 3.0f, 0.05f, 0.5f});
+        } else {
+            Vector3 elbow{x * 1.3f, 0.32f, 0.5f};
+            Tube(b, std::string("UpperArm") + L, at, shoulder, elbow, 0.07f, kJersey, "Capsule");
+            Tube(b, std::string("Forearm") + L, at, elbow, grip, 0.055f, kSkin, "Capsule");
         }
         Vector3 hip{0.11f * static_cast<float>(side), 0, 0.02f}, knee{0.16f * static_cast<float>(side), 0.02f, 0.38f};
         Vector3 foot{0.15f * static_cast<float>(side), -0.52f, 0.24f};
-        Tube(b, side < 0 ? "ThighL" : "ThighR", at, hip, knee, 0.09f, kShorts, "Capsule");
-        Tube(b, side < 0 ? "ShinL" : "ShinR", at, knee, foot, 0.065f, kSkin, "Capsule");
-        Shape(b, side < 0 ? "ShoeL" : "ShoeR", at, "Cube", foot + Vector3(0, -0.03f, 0.05f), {0.1f, 0.08f, 0.22f}, kShoe);
+        Tube(b, std::string("Thigh") + L, at, hip, knee, 0.09f, kShorts, "Capsule");
+        Tube(b, std::string("Shin") + L, at, knee, foot, 0.065f, kSkin, "Capsule");
+        Shape(b, std::string("Shoe") + L, at, "Cube", foot + Vector3(0, -0.03f, 0.05f), {0.1f, 0.08f, 0.22f}, kShoe);
     }
     if (withHead) {
-        GameObject& head = Shape(b, "Head", at, "Sphere", {0, 0.78f, 0.3f}, {0.24f, 0.26f, 0.24f}, kSkin);
+        GameObject& bone = b.Make("HeadBone", &at, {0, 0.78f, 0.3f});
+        GameObject& head = Shape(b, "Head", bone, "Sphere", {0, 0, 0}, {0.24f, 0.26f, 0.24f}, kSkin);
         Shape(b, "Helmet", head, "Sphere", {0, 0.18f, -0.04f}, {1.15f, 0.8f, 1.2f}, kHelmet);
         Shape(b, "Visor", head, "Cube", {0, 0.12f, 0.5f}, {0.9f, 0.12f, 0.3f}, kBlack);
+        fig.head = &bone;
     }
+    return fig;
 }
 
 Keyframe Key(float t, Vector3 v) { return Keyframe{t, v}; }
@@ -108,12 +152,12 @@ std::vector<AnimatorState> BikeStates() {
     auto rot = TrackProperty::LocalRotation;
     auto pos = TrackProperty::LocalPosition;
     return {
-        // Superman: the rider pushes the bike away and pulls it back.
-        State("Superman", {Track("Frame", pos, {Key(0, z), Key(0.5f, {0, -0.25f, 0.55f}), Key(1.1f, {0, -0.25f, 0.55f}), Key(1.6f, z)}),
-                           Track("HandleParent", pos, {Key(0, h), Key(0.5f, h + Vector3(0, -0.25f, 0.55f)), Key(1.1f, h + Vector3(0, -0.25f, 0.55f)), Key(1.6f, h)}),
-                           Track("BodyParent", pos, {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.35f, -0.2f)), Key(1.1f, bo + Vector3(0, 0.35f, -0.2f)), Key(1.6f, bo)}),
-                           Track("BodyParent", rot, {Key(0, z), Key(0.5f, {-25, 0, 0}), Key(1.1f, {-25, 0, 0}), Key(1.6f, z)})}),
-        // Bar spin: the handlebar turns a full circle, hands off.
+        // Superman: the rider rises off the saddle and lies out over the bar, the bike dropped under them.
+        State("Superman", {Track("Frame", pos, {Key(0, z), Key(0.5f, {0, -0.25f, 0.05f}), Key(1.1f, {0, -0.25f, 0.05f}), Key(1.6f, z)}),
+                           Track("HandleParent", pos, {Key(0, h), Key(0.5f, h + Vector3(0, -0.25f, 0.05f)), Key(1.1f, h + Vector3(0, -0.25f, 0.05f)), Key(1.6f, h)}),
+                           Track("BodyParent", pos, {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.15f, 0.05f)), Key(1.1f, bo + Vector3(0, 0.15f, 0.05f)), Key(1.6f, bo)}),
+                           Track("BodyParent", rot, {Key(0, z), Key(0.5f, {28, 0, 0}), Key(1.1f, {28, 0, 0}), Key(1.6f, z)})}),
+        // Bar spin: the handlebar turns a full circle under the raised hands.
         State("BarSpin", {Track("HandleParent", rot, {Key(0, z), Key(0.3f, {0, 120, 0}), Key(0.6f, {0, 240, 0}), Key(0.9f, {0, 360, 0}), Key(1.2f, {0, 360, 0})})}),
         // Table top: bike and body laid over sideways.
         State("TableTop", {Track("Frame", rot, {Key(0, z), Key(0.45f, {0, 0, 55}), Key(0.8f, {0, 0, 55}), Key(1.2f, z)}),
@@ -124,8 +168,8 @@ std::vector<AnimatorState> BikeStates() {
         // Bar twist: handlebar and body (riding on it) twist and back.
         State("BarTwist", {Track("HandleParent", rot, {Key(0, z), Key(0.35f, {0, 70, 0}), Key(0.55f, {0, 70, 0}), Key(0.9f, z)})}),
         // No hander: body sits up and back while the hands spread.
-        State("NoHander", {Track("BodyParent", rot, {Key(0, z), Key(0.3f, {-18, 0, 0}), Key(0.7f, {-18, 0, 0}), Key(1.0f, z)}),
-                           Track("BodyParent", pos, {Key(0, bo), Key(0.3f, bo + Vector3(0, 0.12f, -0.08f)), Key(0.7f, bo + Vector3(0, 0.12f, -0.08f)), Key(1.0f, bo)})}),
+        State("NoHander", {Track("BodyParent", rot, {Key(0, z), Key(0.3f, {-10, 0, 0}), Key(0.7f, {-10, 0, 0}), Key(1.0f, z)}),
+                           Track("BodyParent", pos, {Key(0, bo), Key(0.3f, bo + Vector3(0, 0.06f, -0.03f)), Key(0.7f, bo + Vector3(0, 0.06f, -0.03f)), Key(1.0f, bo)})}),
     };
 }
 
@@ -134,10 +178,10 @@ std::vector<AnimatorState> HandStates() {
     auto pos = TrackProperty::LocalPosition;
     Vector3 l{-0.3f, 0, 0}, r{0.3f, 0, 0};
     return {
-        State("BarSpin", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.25f, 0.35f, -0.1f)), Key(0.9f, l + Vector3(-0.25f, 0.35f, -0.1f)), Key(1.2f, l)}),
-                          Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.25f, 0.35f, -0.1f)), Key(0.9f, r + Vector3(0.25f, 0.35f, -0.1f)), Key(1.2f, r)})}),
-        State("NoHander", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.45f, 0.3f, -0.2f)), Key(0.7f, l + Vector3(-0.45f, 0.3f, -0.2f)), Key(1.0f, l)}),
-                           Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.45f, 0.3f, -0.2f)), Key(0.7f, r + Vector3(0.45f, 0.3f, -0.2f)), Key(1.0f, r)})}),
+        State("BarSpin", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.1f, 0.28f, -0.06f)), Key(0.9f, l + Vector3(-0.1f, 0.28f, -0.06f)), Key(1.2f, l)}),
+                          Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.1f, 0.28f, -0.06f)), Key(0.9f, r + Vector3(0.1f, 0.28f, -0.06f)), Key(1.2f, r)})}),
+        State("NoHander", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.18f, 0.2f, -0.1f)), Key(0.7f, l + Vector3(-0.18f, 0.2f, -0.1f)), Key(1.0f, l)}),
+                           Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.18f, 0.2f, -0.1f)), Key(0.7f, r + Vector3(0.18f, 0.2f, -0.1f)), Key(1.0f, r)})}),
     };
 }
 
@@ -195,6 +239,11 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
 
     // ---- the model --------------------------------------------------------------------------
     GameObject& bikeParent = b.Make("BikeParent", &root, {0, 0, 0}, {0, 0, 0}, "bikeParent");
+    // Rides along kinematic with its collider off; on a crash it is let go and falls with the rider.
+    bikeParent.SetLayer(Layer("Ragdoll"));
+    AddBox(bikeParent, {0.12f, 1.0f, 1.7f}, {0, 0.15f, 0}).SetEnabled(false); // as narrow as its tyres
+    auto& bikeBody = AddBody(bikeParent, 15, true, true);
+    bikeBody.angularDrag = 0.5f;
     GameObject& frame = b.Make("Frame", &bikeParent, {0, 0, 0}, {0, 0, 0}, "frame");
     GameObject& front = b.Make("FrontWheel", &frame, {0, 0, 0.62f}, {0, 0, 0}, "frontWheel");
     Wheel(b, front);
@@ -221,35 +270,43 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     Tube(b, "GripL", handle, {-0.38f, 0.32f, 0.05f}, {-0.26f, 0.32f, 0.05f}, 0.03f, kBlack);
     Tube(b, "GripR", handle, {0.26f, 0.32f, 0.05f}, {0.38f, 0.32f, 0.05f}, 0.03f, kBlack);
     Shape(b, "Speedometer", handle, "Cylinder", {0, 0.34f, 0.0f}, {0.12f, 0.02f, 0.12f}, kBlack, {-60, 0, 0});
+    // The grips the hands hold: the arm solver reaches them, the hands' trick clips move them off the bar.
     GameObject& hand = b.Make("Hand", &handle, {0, 0.32f, 0.05f}, {0, 0, 0}, "hand");
-    for (int side = -1; side <= 1; side += 2) {
-        GameObject& g = b.Make(side < 0 ? "HandL" : "HandR", &hand, {0.3f * static_cast<float>(side), 0, 0}, {0, 0, 0},
-                               side < 0 ? "handL" : "handR");
-        Shape(b, "Glove", g, "Sphere", {0, 0.01f, -0.01f}, {0.11f, 0.1f, 0.14f}, kGlove);
-        Shape(b, "Fingers", g, "Cube", {0, 0.0f, 0.045f}, {0.1f, 0.06f, 0.05f}, kGlove, {-20, 0, 0});
-        Shape(b, "Cuff", g, "Cylinder", {0, 0.02f, -0.09f}, {0.1f, 0.04f, 0.1f}, kBlack, {90, 0, 0});
-    }
+    GameObject* grips[2];
+    for (int side = -1; side <= 1; side += 2)
+        grips[side < 0 ? 0 : 1] = &b.Make(side < 0 ? "HandL" : "HandR", &hand, {0.3f * static_cast<float>(side), 0, 0},
+                                           {0, 0, 0}, side < 0 ? "handL" : "handR");
     auto& handAnim = hand.AddComponent<engine::Animator>();
+    // Left on: a trick that lets go of the bar plays its hands here (nothing plays otherwise).
     for (auto& s : HandStates()) handAnim.AddState(s);
-    handAnim.SetEnabled(false);
     GameObject& handleParent = b.Make("HandleParent", &bikeParent, kHandlePos, {0, 0, 0}, "handleParent");
 
     // Rider: the body node carries the riding figure (no head: the camera sits there).
     GameObject& body = b.Make("Body", &bikeParent, kBodyPos, {0, 0, 0}, "body");
     GameObject& alive = b.Make("AliveBody", &body, {0, 0, 0}, {0, 0, 0}, "aliveBody");
-    RiderFigure(b, alive, false, true);
+    Figure riding = RiderFigure(b, alive, false, Arms::Jointed);
+    auto& arms = alive.AddComponent<RiderArms>();
+    for (int i = 0; i < 2; ++i) {
+        RiderArms::Arm& arm = i == 0 ? arms.left : arms.right;
+        arm.shoulder.Reset(&riding.shoulder[i]->transform());
+        arm.elbow.Reset(&riding.elbow[i]->transform());
+        arm.wrist.Reset(&riding.wrist[i]->transform());
+        arm.grip.Reset(&grips[i]->transform());
+        arm.elbowHint.Reset(&riding.elbowHint[i]->transform());
+    }
     GameObject& bodyParent = b.Make("BodyParent", &bikeParent, kBodyPos, {0, 0, 0}, "bodyParent");
     // The whole rider, seen by the finish camera.
     GameObject& full = b.Make("FullBody", &bikeParent, kBodyPos, {0, 0, 0}, "fullBody");
-    RiderFigure(b, full, true, true);
+    Figure whole = RiderFigure(b, full, true, Arms::Static);
     full.SetActive(false);
 
     auto& bikeAnim = bikeParent.AddComponent<engine::Animator>();
     for (auto& s : BikeStates()) bikeAnim.AddState(s);
     bikeAnim.SetEnabled(false);
 
-    // Crown: shown while leading.
-    GameObject& crown = b.Make("Crown", &root, {0, 2.05f, -0.2f}, {0, 0, 0}, "crown");
+    // Crown: shown while leading, on the rider's head (the whole rider is what shows it, at the finish).
+    // The band sits on the crown of the helmet, 0.15 above the head's centre.
+    GameObject& crown = b.Make("Crown", whole.head, {0, 0.15f, -0.01f}, {0, 0, 0}, "crown");
     Look gold = Lit(1.0f, 0.8f, 0.15f);
     gold.emission = Color(0.25f, 0.18f, 0.0f, 1);
     Shape(b, "Band", crown, "Cylinder", {0, 0, 0}, {0.3f, 0.05f, 0.3f}, gold);
@@ -261,10 +318,13 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
 
     // ---- rig nodes, cameras -----------------------------------------------------------------
     GameObject& slope = b.Make("SlopeCheck", &root, {0, 0, 0.7f}, {0, 0, 0}, "slopeCheck");
-    GameObject& cam = b.Make("FirstPersonCam", &root, kCamPos, {kCamPitch, 0, 0}, "firstPersonCam");
+    // The eyes ride on the body: a lean or a trick moves the view as it moves the rider, and the arms stay
+    // where the rider's own arms would be. The shake moves the mount, the landing dip the camera on it.
+    GameObject& mount = b.Make("CamMount", &body, kCamPos - kBodyPos, {0, 0, 0}, "camMount");
+    GameObject& cam = b.Make("FirstPersonCam", &mount, {0, 0, 0}, {kCamPitch, 0, 0}, "firstPersonCam");
     AddCamera(cam, 105, 0.05f, 900, 1, true);
-    auto& shake = cam.AddComponent<CameraShake>();
-    shake.originalPosition = kCamPos;
+    auto& shake = mount.AddComponent<CameraShake>();
+    shake.originalPosition = kCamPos - kBodyPos;
     shake.shakeIntensity = 0.2f;
 
     GameObject& lookTarget = b.Make("LookTarget", &root, {0, 0.9f, 0}, {0, 0, 0}, "lookTarget");
@@ -301,11 +361,10 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     ragTorso.SetLayer(Layer("Ragdoll"));
     AddBox(ragTorso, {0.4f, 0.7f, 0.4f}, {0, 0.3f, 0.1f});
     AddBody(ragTorso, 40, true, true).angularDrag = 0.5f;
-    RiderFigure(b, ragTorso, false, true);
-    GameObject& ragHead = b.Make("RagHead", &dead, {0, 0.78f, 0.3f}, {0, 0, 0}, "ragHead");
-    ragHead.SetLayer(Layer("Ragdoll"));
-    AddSphere(ragHead, 0.16f);
-    AddBody(ragHead, 5, true, true);
+    RiderFigure(b, ragTorso, false, Arms::Static);
+    // The head is part of the torso's body: the ragdoll has no joints to hold a separate one on.
+    GameObject& ragHead = b.Make("RagHead", &ragTorso, {0, 0.78f, 0.3f}, {0, 0, 0}, "ragHead");
+    AddSphere(ragTorso, 0.16f, {0, 0.78f, 0.3f});
     Shape(b, "Head", ragHead, "Sphere", {0, 0, 0}, {0.24f, 0.26f, 0.24f}, kSkin);
     Shape(b, "Helmet", ragHead, "Sphere", {0, 0.045f, -0.01f}, {0.28f, 0.21f, 0.29f}, kHelmet);
     dead.SetActive(false);
@@ -360,10 +419,11 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     c.settings.stuntController.Reset(&stunts);
     c.settings.bicycleAnim.Reset(&bikeAnim);
     c.settings.body.Reset(&body.transform());
-    c.settings.steerBodyRightLocalPos = kBodyPos + Vector3(0.07f, -0.02f, 0);
-    c.settings.steerBodyLeftLocalPos = kBodyPos + Vector3(-0.07f, -0.02f, 0);
-    c.settings.steerBodyRightLocalRot = engine::math::Euler(0, 8, -12);
-    c.settings.steerBodyLeftLocalRot = engine::math::Euler(0, -8, 12);
+    // A gentle lean: the view leans with the rider.
+    c.settings.steerBodyRightLocalPos = kBodyPos + Vector3(0.05f, -0.02f, 0);
+    c.settings.steerBodyLeftLocalPos = kBodyPos + Vector3(-0.05f, -0.02f, 0);
+    c.settings.steerBodyRightLocalRot = engine::math::Euler(0, 6, -7);
+    c.settings.steerBodyLeftLocalRot = engine::math::Euler(0, -6, 7);
     c.settings.handle.Reset(&handle.transform());
     c.settings.steerHandleRightLocalPos = kHandlePos;
     c.settings.steerHandleLeftLocalPos = kHandlePos;
@@ -373,6 +433,7 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     c.settings.fullBody.Reset(&full);
     c.settings.aliveBody.Reset(&alive);
     c.settings.deadBody.Reset(&dead);
+    c.settings.fallingBike.Reset(&bikeBody);
     c.settings.cameras.rotatingCam.Reset(&vcam);
     c.settings.cameras.camShake.Reset(&shake);
     c.settings.cameras.camOffset.Reset(&offset);

@@ -33,6 +33,7 @@ void ProgressBar::OnEnable() {
 void ProgressBar::OnDisable() { subscriptions_.Clear(); }
 
 void ProgressBar::Initialize() {
+    hasStarted_ = true;
     hasSetMaxDistance = false;
     canUpdateProgress = true;
     if (engine::RectTransform* h = handle.Get()) {
@@ -44,7 +45,7 @@ void ProgressBar::Initialize() {
 }
 
 void ProgressBar::CheckCurrentProgress(engine::Vector3 playerPos) {
-    if (!WaypointsManager::instance) return;
+    if (!WaypointsManager::instance || !hasStarted_) return;
     if (!canUpdateProgress) {
         // After the finish the marker runs out to the end and the fill grows towards full.
         MoveHandleTowards(-handleStartX, handleSpeed * 0.5f);

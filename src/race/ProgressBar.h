@@ -39,4 +39,6 @@ private:
     void SetFillWidth(float width);
     void MoveHandleTowards(float x, float rate);
     ScopedSubscriptions subscriptions_;
+    // The racers report progress from the level's first frame; the bar moves only once the ride has begun.
+    bool hasStarted_ = false;
 };

@@ -19,7 +19,11 @@ using namespace engine;
 
 namespace {
 constexpr float kLandingDip = 0.1f; // first-person camera dip on a long landing
-}
+// The death camera keeps its distance from the thrown body, so it never ends up looking straight down on it
+// and the bicycle lying beside it stays in the picture.
+constexpr float kDeathCamMinDistance = 5.0f; // along the ground
+constexpr float kDeathCamFollowDamping = 0.35f;
+} // namespace
 
 void BicycleCameraSettings::Visit(FieldVisitor& v) {
     v("rotatingCam", rotatingCam);
@@ -72,6 +76,18 @@ void BicycleCameras::ShowCrash() {
     cam.SetPosition(cam.position() + math::kUp * std::max(1.0f, s_.deathCamHeight));
     s_.rotatingCam->SetLookAt(s_.deathCamTarget.Get());
     s_.rotatingCam->lens.fieldOfView = s_.deathCamFOV;
+    if (Transform* target = s_.deathCamTarget.Get()) {
+        Vector3 offset = cam.position() - target->position();
+        Vector3 along(offset.x, 0, offset.z);
+        const float flat = glm::length(along);
+        along = flat > 1e-3f ? along / flat : -target->forward();
+        offset = along * std::max(flat, kDeathCamMinDistance) + math::kUp * std::max(offset.y, 1.0f);
+        s_.rotatingCam->SetFollow(target);
+        s_.rotatingCam->followSpace = FollowSpace::World;
+        s_.rotatingCam->followOffset = offset;
+        s_.rotatingCam->followDamping = kDeathCamFollowDamping;
+        cam.SetPosition(target->position() + offset);
+    }
     if (auto* avoid = s_.rotatingCam->GetComponent<CameraCollider>()) avoid->SetEnabled(true);
 }
 

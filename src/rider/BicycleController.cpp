@@ -42,6 +42,8 @@ constexpr float kProbeRadius = 0.5f; // wall and obstacle probe
 constexpr float kWallLift = 0.1f;    // height added to each move while touching a wall
 constexpr float kStopDelay = 1.5f;   // game seconds from grounded past the finish to the stop
 constexpr float kFailDelay = 0.5f;   // real seconds from the crash to OnLevelFailed
+constexpr float kBikeLean = 20;      // degrees it leans at once when the rider leaves it
+constexpr float kBikeTip = 200;      // degrees/s about the heading given to the fallen bicycle
 
 } // namespace
 
@@ -549,6 +551,7 @@ void BicycleController::Die() {
     cameras_.ShowCrash();
     const Vector3 at = transform().position();
     ThrowRagdoll(at);
+    DropBike(at);
     HapticImpact::HeavyHapticImpact();
     SoundsController::PlaySound(SoundType::BikeHit);
     gameObject().SetActive(false);
@@ -585,11 +588,30 @@ void BicycleController::ThrowRagdoll(const Vector3& at) {
     }
 }
 
+// The bicycle stays in the world: its model leaves the switched-off controller and tumbles beside the rider.
+void BicycleController::DropBike(const Vector3& at) {
+    Rigidbody* bike = settings.fallingBike.Get();
+    if (!bike || &bike->gameObject() == &gameObject()) return;
+    const Vector3 ahead = transform().forward();
+    bike->transform().SetParent(nullptr, true);
+    std::vector<Collider*> shapes;
+    bike->gameObject().GetComponents<Collider>(shapes);
+    for (Collider* c : shapes)
+        c->SetEnabled(true);
+    bike->isKinematic = false;
+    bike->AddExplosionForce(settings.forceToApply * 0.5f, at + ahead, settings.forceRadius, 0, ForceMode::VelocityChange);
+    // A riderless bicycle does not stay upright: it leans past its balance and tips over onto its side.
+    bike->SetRotation(math::AngleAxis(kBikeLean, ahead) * bike->rotation());
+    bike->AddTorque(ahead * kBikeTip, ForceMode::VelocityChange);
+}
+
 void BicycleController::ReportDeath(const Vector3& at) {
     const BicycleSettings& s = settings;
     EventManager::GameObjectList toDisable{Ref<GameObject>(cameras_.rotatingCamObject()),
                                            Ref<GameObject>(s.bodyChild ? &s.bodyChild->gameObject() : nullptr),
                                            s.deadBody};
+    // The fallen bicycle goes with them when a revival clears the crash.
+    if (s.fallingBike) toDisable.emplace_back(&s.fallingBike->gameObject());
     EventManager::DoFirePlayerDied(at, toDisable);
     // Real time: the fail screen comes even while slowed or paused.
     Tweens().DelayedCall(

@@ -121,6 +121,7 @@ private:
     void ReportLevelComplete();
     void HideRiderForCrash();
     void ThrowRagdoll(const engine::Vector3& at);
+    void DropBike(const engine::Vector3& at);
     void ReportDeath(const engine::Vector3& at);
 
     // The hub's inline handlers.

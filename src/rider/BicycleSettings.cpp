@@ -53,6 +53,7 @@ void BicycleSettings::Visit(FieldVisitor& v) {
     v("forceToApply", forceToApply);
     v("forceRadius", forceRadius);
     v("ragdollBodies", ragdollBodies);
+    v("fallingBike", fallingBike);
     cameras.Visit(v);
     v("groundTurnSpeed", groundTurnSpeed);
     v("airborneTurnSpeed", airborneTurnSpeed);

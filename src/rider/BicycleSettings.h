@@ -67,6 +67,8 @@ struct BicycleSettings {
     float forceToApply = 10;
     float forceRadius = 2;
     std::vector<engine::Ref<engine::Rigidbody>> ragdollBodies; // filled by CacheRagdoll
+    // The bicycle's model, kinematic with its colliders off while riding; it falls with the rider on a crash.
+    engine::Ref<engine::Rigidbody> fallingBike;
     // Camera, Camera · First Person Setup
     BicycleCameraSettings cameras;
     // Settings

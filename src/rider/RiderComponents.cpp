@@ -12,6 +12,7 @@
 #include "rider/FinishMultiplier.h"
 #include "rider/ObstacleCollisionHandler.h"
 #include "rider/Rain.h"
+#include "rider/RiderArms.h"
 #include "rider/SpeedTrigger.h"
 #include "rider/SpeedometerNeedle.h"
 #include "rider/StuntController.h"
@@ -30,4 +31,5 @@ void RegisterRiderComponents(engine::ComponentRegistry& registry) {
     registry.Register<SpeedometerNeedle>();
     registry.Register<Rain>();
     registry.Register<CameraFogSetting>();
+    registry.Register<RiderArms>();
 }

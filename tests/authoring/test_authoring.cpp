@@ -11,8 +11,11 @@
 #include "PlayerRig.h"
 #include "TrackLayout.h"
 #include "flow/EventManager.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/serial/SceneFile.h"
 #include "rider/BicycleController.h"
 #include "rider/FinishMultiplier.h"
@@ -141,7 +144,7 @@ TEST_F(Authoring, ABuiltLevelLoadsWithEverythingTheRideNeeds) {
         ASSERT_EQ(bikes.size(), 1u);
         BicycleController& bike = *bikes[0];
         EXPECT_FALSE(bike.enabled()) << "the level holds the bicycle until the first touch";
-        EXPECT_EQ(bike.settings.ragdollBodies.size(), 2u);
+        EXPECT_EQ(bike.settings.ragdollBodies.size(), 1u); // torso and head are one body: no joints hold a head on
         ASSERT_TRUE(bike.settings.stuntController);
         const auto& stunts = bike.settings.stuntController->stunts;
         ASSERT_GE(stunts.size(), 5u);
@@ -153,6 +156,40 @@ TEST_F(Authoring, ABuiltLevelLoadsWithEverythingTheRideNeeds) {
         EXPECT_EQ(zones.size(), 10u);
         EXPECT_TRUE(world.Find("Waypoints"));
         EXPECT_FALSE(world.FindGameObjectsWithTag("Ground").empty());
+        EventManager::ClearAll();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Trigger volumes (the finish line, the multiplier zones, boundaries, speed and rough-ground volumes) are
+// invisible: the player sees the road's stripes and the labels, never a box around a trigger.
+TEST_F(Authoring, NoShippedLevelDrawsATriggerVolume) {
+    for (const char* name : {"FlatTest", "Level1", "Level2", "Level3", "BossLevel1", "BonusLevel1"}) {
+        engine::World world;
+        engine::Scene* scene = engine::SceneFile::Load(kAssets + "/scenes/" + name + ".json");
+        ASSERT_TRUE(scene) << name;
+        std::vector<engine::Collider*> colliders;
+        world.FindObjectsOfType(colliders, true);
+        int triggers = 0;
+        // (A rider's bicycle is a trigger too while it rides, and is meant to be seen.)
+        const int volumes = engine::Layers::NameToLayer("Trigger");
+        for (engine::Collider* c : colliders) {
+            if (!c->isTrigger || c->gameObject().layer() != volumes) continue;
+            ++triggers;
+            std::vector<engine::MeshRenderer*> drawn;
+            c->gameObject().GetComponentsInChildren<engine::MeshRenderer>(drawn, true);
+            EXPECT_TRUE(drawn.empty()) << name << ": " << c->gameObject().Path() << " draws " << drawn.size()
+                                       << " meshes, first " << drawn.front()->gameObject().Path();
+        }
+        EXPECT_GT(triggers, 10) << name;
+        // Nor a see-through slab anywhere else: the only translucent things are effects, not meshes.
+        std::vector<engine::MeshRenderer*> meshes;
+        world.FindObjectsOfType(meshes, true);
+        for (engine::MeshRenderer* r : meshes)
+            EXPECT_EQ(r->materialDesc.blend, engine::BlendMode::Opaque) << name << ": " << r->gameObject().Path();
         EventManager::ClearAll();
     }
 }

@@ -29,6 +29,7 @@ protected:
         RectTransform& barRect = Rect("Bar", {460, 30});
         RectTransform& handle = Rect("Handle", {50, 50});
         handle.transform().SetParent(&barRect.transform(), false);
+        handle.SetAnchoredPosition({-190, 0}); // where the level file puts it
         fill = &Rect("Fill", {0, 20});
         fill->transform().SetParent(&barRect.transform(), false);
         bar = &barRect.gameObject().AddComponent<ProgressBar>();
@@ -38,7 +39,7 @@ protected:
         bar->handleSpeed = 1000; // the marker sits on its target at once
         player = &Racer("Me", {0, 0, 0}, true);
         Frames(1);
-        EventManager::DoFireStartLevel();
+        if (startsRide) EventManager::DoFireStartLevel();
     }
     // Rides there in small steps (a racer moves on one segment per frame at most), then settles.
     void RideTo(float z) {
@@ -53,6 +54,7 @@ protected:
     }
     float HandleX() const { return bar->handle->transform().localPosition().x; }
 
+    bool startsRide = true;
     ProgressBar* bar = nullptr;
     RectTransform* fill = nullptr;
     TrackPoint* player = nullptr;
@@ -90,4 +92,23 @@ TEST_F(Progress, FinishStopsMeasuringAndRunsTheBarOut) {
     EventManager::DoFireStartLevel();
     EXPECT_FLOAT_EQ(fill->sizeDelta.x, 0);
     EXPECT_FLOAT_EQ(HandleX(), -190);
+}
+
+// The level stands loaded, the racers already report where they are, nobody has touched the screen.
+class ProgressBeforeTouch : public Progress {
+protected:
+    ProgressBeforeTouch() { startsRide = false; }
+};
+
+TEST_F(ProgressBeforeTouch, MarkerWaitsAtTheStartUntilTheRideBegins) {
+    for (float z : {0.0f, 20.0f, 0.0f}) { // the bicycle settling, or a racer stand-in moved by hand
+        RideTo(z);
+        Frames(60);
+        EXPECT_FLOAT_EQ(bar->progress, 0) << z;
+        EXPECT_FLOAT_EQ(fill->sizeDelta.x, 0) << z;
+        EXPECT_FLOAT_EQ(HandleX(), -190) << z;
+    }
+    EventManager::DoFireStartLevel();
+    RideTo(52);
+    EXPECT_NEAR(bar->progress, 0.5f, 0.01f);
 }

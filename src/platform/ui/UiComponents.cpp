@@ -11,6 +11,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenLabel.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -23,6 +24,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     r.Register<Canvas>();
     r.Register<CanvasGroup>();
     r.Register<RectMask2D>();
+    r.Register<ScreenLabel>();
     r.Register<Image>();
     r.Register<Text>();
     r.Register<Button>();
