@@ -6,6 +6,7 @@
 
 #include "SceneParts.h"
 #include "flow/BonusLevelController.h"
+#include "flow/BonusLevelOffer.h"
 #include "flow/Level.h"
 #include "flow/SpawnPointHandler.h"
 #include "platform/camera/CameraBrain.h"
@@ -557,12 +558,44 @@ private:
         // The copy answers to its template's name ("Player"), as do the ids inside it ("Player/handle").
     }
 
+    // An arch over the road, a third of the way down, away from ramps and gaps; riding through it opens the
+    // bonus offer.
+    GameObject& BonusGate() {
+        float at = l_.finishS * 0.35f;
+        for (float s = at; s < l_.finishS - 40; s += 10) {
+            bool clear = true;
+            for (const Span& g : l_.gaps)
+                if (s > g.s0 - 25 && s < g.s1 + 12) clear = false;
+            for (const TrackPiece& p : l_.pieces)
+                if (p.kind == TrackPiece::Kind::Ramp && s > p.samples[0].s - 15 && s < p.samples[1].s + 5) clear = false;
+            if (clear) {
+                at = s;
+                break;
+            }
+        }
+        TrackSample s = l_.At(at);
+        GameObject& gate = b_.Make("BonusGate", nullptr, Round3(s.c), {0, Round3(s.yaw), 0}, "bonusGate");
+        float half = s.width * 0.5f + 0.6f;
+        const Look gold = Lit(1.0f, 0.72f, 0.12f);
+        Shape(b_, "PostL", gate, "Cylinder", {-half, 3, 0}, {0.45f, 3, 0.45f}, gold);
+        Shape(b_, "PostR", gate, "Cylinder", {half, 3, 0}, {0.45f, 3, 0.45f}, gold);
+        Shape(b_, "Banner", gate, "Cube", {0, 6.3f, 0}, {2 * half + 0.6f, 1.4f, 0.3f}, Lit(0.45f, 0.12f, 0.6f));
+        GameObject& label = b_.Make("BonusLabel", &gate, {0, 6.3f, -0.2f});
+        AddLabel(label, "BONUS", 1.1f, Color(1, 0.85f, 0.2f, 1), true);
+        GameObject& volume = b_.Make("BonusTrigger", &gate, {0, 3, 0}, {}, "bonusTrigger");
+        volume.SetLayer(Layer("Trigger"));
+        AddBox(volume, Round3(Vector3(s.width + 2, 8, 1)), {0, 0, 0}, true);
+        volume.AddComponent<BonusLevelOffer>();
+        return gate;
+    }
+
     void Flow() {
         GameObject& level = b_.Make("Level", nullptr, {}, {}, "level");
         auto& lv = level.AddComponent<::Level>();
         if (player_) lv.bicycleController.Reset(player_->GetComponent<BicycleController>());
         level.AddComponent<ObstacleCollisionHandler>();
-        level.AddComponent<BonusLevelController>();
+        auto& bonus = level.AddComponent<BonusLevelController>();
+        if (d_.bonusGate) bonus.bonusLevelObj.Reset(&BonusGate());
         // Revival points: the handler's own node first, then along the road away from ramps and gaps.
         TrackSample s0 = l_.At(3);
         GameObject& spawns = b_.Make("SpawnPoints", nullptr, Round3(s0.c + Vector3(0, 0.5f, 0)), {0, Round3(s0.yaw), 0}, "spawnPoints");

@@ -122,7 +122,8 @@ bool ParseTrackDescription(const std::string& text, const std::string& label, Tr
     r.seen.insert("segments");
     r.seen.insert("start");
     if (!r.String("name", d.name) || !r.Int("seed", d.seed, 0, 1 << 30) || !r.Number("width", d.width, 4, 40) ||
-        !r.String("theme", d.theme) || !r.Int("riders", d.riders, 0, 60) || !r.Bool("boss", d.boss) || !r.NoOthers())
+        !r.String("theme", d.theme) || !r.Int("riders", d.riders, 0, 60) || !r.Bool("boss", d.boss) ||
+        !r.Bool("bonusGate", d.bonusGate) || !r.NoOthers())
         return false;
     if (d.name.empty()) return r.Fail("needs a \"name\" for the scene");
     for (char c : d.name)

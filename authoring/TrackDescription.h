@@ -38,6 +38,7 @@ struct TrackDescription {
     std::string theme = "day"; // "day", "afternoon", "dusk": sky, fog and light
     int riders = 0;            // computer riders on the road (0: none)
     bool boss = false;         // a boss rides the level too
+    bool bonusGate = false;    // a gate on the road offers the bonus level (normal levels)
     std::vector<Segment> segments;
 };
 

@@ -323,7 +323,8 @@ void Game::StartAutoplay() {
     engine::AdOverlay::Instance().SetAutoplay(true); // ads are closed as a player closes them
     // One bot for the whole run, as one player: it rides every level that loads and answers every prompt
     // (a bot per level scene would also wake up inside the boss prompt's preview).
-    RidingBot::Attach(options_.seed);
+    // The run's bot makes a player's mistakes now and then: crashes bring the fail screen in.
+    RidingBot::Attach(options_.seed).crashChance = 0.2f;
 }
 
 void Game::TakeScreenshotIfDue(bool atExit) {

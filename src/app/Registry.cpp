@@ -9,6 +9,7 @@
 #include "race/RaceComponents.h"
 #include "rating/RatingComponents.h"
 #include "rider/RiderComponents.h"
+#include "screens/ScreensComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/camera/CameraComponents.h"
@@ -45,6 +46,7 @@ void RegisterAllComponents() {
     RegisterAnalyticsComponents(r);
     RegisterAdsComponents(r);
     RegisterRatingComponents(r);
+    RegisterScreensComponents(r);
 }
 
 } // namespace spokes

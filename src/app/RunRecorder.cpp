@@ -7,6 +7,7 @@
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Time.h"
 #include "race/RankManager.h"
+#include "screens/UIController.h"
 #include "platform/core/World.h"
 
 namespace spokes {
@@ -25,6 +26,7 @@ RunRecorder::RunRecorder() {
     EventManager::OnPerformStunt.Subscribe({this, &RunRecorder::OnStunt});
     EventManager::OnNpcHit.Subscribe({this, &RunRecorder::OnHit});
     EventManager::OnToggleCurrentPosition.Subscribe({this, &RunRecorder::OnPlace});
+    UIController::OnCoinsCredited.Subscribe({this, &RunRecorder::OnCredited});
 }
 
 RunRecorder::~RunRecorder() {
@@ -39,6 +41,7 @@ RunRecorder::~RunRecorder() {
     EventManager::OnPerformStunt.Unsubscribe({this, &RunRecorder::OnStunt});
     EventManager::OnNpcHit.Unsubscribe({this, &RunRecorder::OnHit});
     EventManager::OnToggleCurrentPosition.Unsubscribe({this, &RunRecorder::OnPlace});
+    UIController::OnCoinsCredited.Unsubscribe({this, &RunRecorder::OnCredited});
 }
 
 void RunRecorder::OnLoaded(const char* kind) {
@@ -113,6 +116,11 @@ void RunRecorder::OnPlace(int) {
     if (auto* cur = Current(); cur && startedAt_ >= 0) ReadField(*cur);
 }
 
+// Credits come while the level left is still the current line (before the next one loads).
+void RunRecorder::OnCredited(int amount) {
+    if (auto* cur = Current()) cur->reward = cur->reward.value_or(0) + amount;
+}
+
 namespace {
 template <class T> nlohmann::json OrNull(const std::optional<T>& v) {
     return v ? nlohmann::json(*v) : nlohmann::json();
@@ -138,6 +146,7 @@ nlohmann::json RunRecorder::ToJson(double gameNow) const {
                      {"knock_downs", l.knockDowns},
                      {"field_size", OrNull(l.fieldSize)},
                      {"fails", l.fails},
+                     {"reward", OrNull(l.reward)},
                      {"boss_prompt", l.bossPrompt.empty() ? nlohmann::json() : nlohmann::json(l.bossPrompt)}});
     }
     return a;

@@ -29,6 +29,7 @@ public:
         std::optional<int> fieldSize;  // racers in the ranking once riding
         int knockDowns = 0;
         int fails = 0;
+        std::optional<int> reward; // coins credited for this level when it was left, once credited
     };
 
     // What the game knows of the whole run when it writes the report.
@@ -65,6 +66,7 @@ private:
     void OnStunt(float);
     void OnHit();
     void OnPlace(int);
+    void OnCredited(int amount);
     void StopRiding(LevelRun& run);
     void ReadField(LevelRun& run);
     LevelRun* Current() { return levels_.empty() ? nullptr : &levels_.back(); }

@@ -1,5 +1,6 @@
-// RidingBot: finger down, drags as the joystick reports them, seeded answers to the boss prompt and the bonus
-// offer, and Next / Retry on the level's outcome.
+// RidingBot: finger down, drags as the joystick reports them, and the screens' buttons pressed through the
+// interface automation, as a finger would: seeded answers to the boss prompt and the bonus offer, Next or the
+// claim button after a completion, revive or Retry after a crash.
 #include "bot/RidingBot.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/serial/FieldVisitor.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiAutomation.h"
 #include "rider/BicycleController.h"
 
 using engine::Vector3;
@@ -38,7 +41,8 @@ RidingBot& RidingBot::Attach(uint64_t seed) {
 void RidingBot::Visit(engine::FieldVisitor& v) {
     v("startDelay", startDelay)("nextDelay", nextDelay)("retryDelay", retryDelay)("answerDelay", answerDelay);
     v("lookAhead", lookAhead)("steerGain", steerGain)("laneWidth", laneWidth)("moveOn", moveOn);
-    v("bossAcceptChance", bossAcceptChance)("bonusAcceptChance", bonusAcceptChance);
+    v("bossAcceptChance", bossAcceptChance)("bonusAcceptChance", bonusAcceptChance)("claimChance", claimChance);
+    v("reviveChance", reviveChance)("giveUpSeconds", giveUpSeconds)("crashChance", crashChance);
 }
 
 void RidingBot::OnEnable() {
@@ -67,6 +71,19 @@ void RidingBot::Update() {
         if (FindBike()) {
             ReadTrack();
             waited_ = 0;
+            // A new attempt (a load, not a revive) may hold a mistake somewhere in its middle.
+            crashAt_ = -1;
+            if (!attemptDrawn_) {
+                attemptDrawn_ = true;
+                if (crashChance > 0 && completions_ >= warmUpLevels && !chainAlong_.empty() &&
+                    DrawFrom(crashRng_, crashChance)) {
+                    double where = 0;
+                    DrawFrom(crashRng_, 1, &where);
+                    crashAt_ = chainAlong_.back() * static_cast<float>(0.3 + 0.35 * where);
+                    engine::Log::Debug("bot", "this attempt goes wrong " + std::to_string(static_cast<int>(crashAt_)) +
+                                                  " m down the road, " + std::to_string(hazards_.size()) + " obstacles");
+                }
+            }
             // A bicycle already riding (a revived one) needs no first touch.
             phase_ = bike_->isActiveAndEnabled() ? Phase::Riding : Phase::Waiting;
         }
@@ -219,6 +236,20 @@ void RidingBot::Steer() {
         Project(t.position(), segment_, along, lateral);
         along_ = along;
         lane_ = ChooseLane(along, lateral);
+        if (crashAt_ >= 0 && along >= crashAt_) {
+            // The mistake: into the next obstacle ahead, or hard over off the road when there is none.
+            const Hazard* next = nullptr;
+            for (const Hazard& h : hazards_)
+                if (h.along > along + 2 && (!next || h.along < next->along)) next = &h;
+            if (!next) {
+                if (lastDx_ != 1) {
+                    lastDx_ = 1;
+                    EventManager::DoFirePointerDrag({1, 0});
+                }
+                return;
+            }
+            lane_ = next->lateral;
+        }
         Vector3 right(1, 0, 0);
         Vector3 ahead = PointAt(along + lookAhead, &right);
         ahead += right * lane_;
@@ -241,17 +272,18 @@ void RidingBot::OnComplete(bool canShowCompleteScreen) {
     ++completions_;
     phase_ = Phase::Finished;
     // Without the complete screen the boss prompt is on its way: it gets an answer, not a Next.
-    if (moveOn && canShowCompleteScreen) StartRoutine(After(nextDelay, true));
+    if (moveOn && canShowCompleteScreen) StartRoutine(LeaveComplete(nextDelay));
 }
 
 void RidingBot::OnFailed() {
     ++failures_;
     phase_ = Phase::Finished;
-    if (moveOn) StartRoutine(After(retryDelay, false));
+    if (moveOn) StartRoutine(LeaveFail());
 }
 
 void RidingBot::OnLoaded() {
     ++ticket_;
+    attemptDrawn_ = false;
     bike_.Reset();
     phase_ = Phase::Searching;
 }
@@ -265,58 +297,159 @@ void RidingBot::OnBonusOffer() {
     if (phase_ == Phase::Answering) return; // one answer per open offer
     resumePhase_ = phase_;
     phase_ = Phase::Answering;
-    StartRoutine(AnswerBonusOffer(Draw(bonusAcceptChance)));
+    // During the warm-up the offer is skipped without a draw, so the later answers keep their seeds.
+    const bool warmingUp = crashChance > 0 && completions_ < warmUpLevels;
+    const bool accept = !warmingUp && Draw(bonusAcceptChance);
+    StartRoutine(AnswerBonusOffer(accept));
 }
 
 // splitmix64: the bot's own stream, so its choices leave the game's shared generator untouched.
-bool RidingBot::Draw(float chance) {
-    uint64_t z = (rng_ += 0x9e3779b97f4a7c15ull);
+bool RidingBot::Draw(float chance) { return DrawFrom(rng_, chance); }
+
+bool RidingBot::DrawFrom(uint64_t& state, float chance, double* value) {
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     z ^= z >> 31;
-    return static_cast<double>(z >> 11) * 0x1.0p-53 < static_cast<double>(chance);
+    const double u = static_cast<double>(z >> 11) * 0x1.0p-53;
+    if (value) *value = u;
+    return u < static_cast<double>(chance);
 }
 
-engine::Routine RidingBot::After(float seconds, bool next) {
+bool RidingBot::TryPress(const char* path) {
+    engine::GameObject* o = engine::UiAutomation::Find(path);
+    if (!o) return false;
+    auto* button = o->GetComponent<engine::Button>();
+    if (!button || !button->IsInteractable()) return false;
+    return static_cast<bool>(engine::UiAutomation::Press(*o));
+}
+
+bool RidingBot::Shown(const char* path) const { return engine::UiAutomation::Find(path) != nullptr; }
+
+namespace {
+double RealNow() { return engine::Time::unscaledTime(); }
+} // namespace
+
+// Next at once, or the claim button (a rewarded ad) once it has faded in; Next after all when the claim
+// leads nowhere.
+engine::Routine RidingBot::LeaveComplete(float delay) {
     const int ticket = ticket_;
-    co_await engine::WaitForRealSeconds(seconds);
+    co_await engine::WaitForRealSeconds(delay);
     if (Stale(ticket)) co_return;
-    if (next)
-        EventManager::DoFireClickNext();
-    else
-        EventManager::DoFireClickRetry();
+    // The claim is offered from a level on (and in bonus levels): only then is there a choice to draw.
+    if (Shown(kClaimButton) && Draw(claimChance)) {
+        bool claimed = false;
+        const double start = RealNow();
+        while (!Stale(ticket) && !(claimed = TryPress(kClaimButton)) && RealNow() - start < 8) co_await engine::NextFrame();
+        if (Stale(ticket)) co_return;
+        if (claimed) {
+            ++claims_;
+            engine::Log::Info("bot", "complete screen: claim");
+            const double asked = RealNow();
+            while (!Stale(ticket) && RealNow() - asked < giveUpSeconds) co_await engine::NextFrame();
+            if (Stale(ticket)) co_return;
+            engine::Log::Info("bot", "the claim led nowhere; Next");
+        }
+    }
+    const double start = RealNow();
+    while (!Stale(ticket) && !TryPress(kNextButton)) {
+        if (RealNow() - start > giveUpSeconds) {
+            engine::Log::Warning("bot", "no Next button to press");
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+    if (!Stale(ticket)) engine::Log::Info("bot", "complete screen: next");
 }
 
-// What the prompt's two buttons raise.
+// Revive (free once per completed level, else an ad) or Retry; Retry after all when the revive does not come.
+engine::Routine RidingBot::LeaveFail() {
+    const int ticket = ticket_;
+    const int fails = failures_;
+    co_await engine::WaitForRealSeconds(retryDelay);
+    if (Stale(ticket) || fails != failures_) co_return;
+    if (Draw(reviveChance)) {
+        bool pressed = false;
+        const double start = RealNow();
+        while (!Stale(ticket) && !(pressed = TryPress(kReviveButton)) && RealNow() - start < 5) co_await engine::NextFrame();
+        if (pressed) {
+            ++revives_;
+            engine::Log::Info("bot", "fail screen: revive");
+            const double asked = RealNow();
+            while (!Stale(ticket) && Shown(kReviveButton) && RealNow() - asked < giveUpSeconds) co_await engine::NextFrame();
+            if (Stale(ticket) || !Shown(kReviveButton) || fails != failures_) co_return; // riding again
+            engine::Log::Info("bot", "the revive did not come; Retry");
+        }
+    }
+    const double start = RealNow();
+    while (!Stale(ticket) && !TryPress(kRetryButton)) {
+        if (RealNow() - start > giveUpSeconds) {
+            engine::Log::Warning("bot", "no Retry button to press");
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+    if (!Stale(ticket)) {
+        ++retries_;
+        engine::Log::Info("bot", "fail screen: retry");
+    }
+}
+
+// The prompt's two buttons; declined, the complete screen comes back and is left as after any level.
 engine::Routine RidingBot::AnswerBossPrompt(bool accept) {
     const int ticket = ticket_;
     co_await engine::WaitForRealSeconds(answerDelay);
     if (Stale(ticket)) co_return;
+    const char* path = accept ? kPlayBossButton : kNoThanksBossButton;
+    const double start = RealNow();
+    while (!Stale(ticket) && !TryPress(path)) {
+        if (RealNow() - start > giveUpSeconds) {
+            engine::Log::Warning("bot", "no boss prompt to answer");
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+    if (Stale(ticket)) co_return;
     bossAnswer_ = accept ? Answer::Accepted : Answer::Declined;
     engine::Log::Info("bot", accept ? "boss prompt: play" : "boss prompt: no thanks");
-    if (accept) {
-        EventManager::DoFireClickPlayBossLevel();
-        co_return;
-    }
-    EventManager::DoFireClickHideBossLevelPrompt();
-    // Declined, the level is complete again: on to the next one.
-    co_await engine::WaitForRealSeconds(nextDelay);
-    if (!Stale(ticket)) EventManager::DoFireClickNext();
+    if (!accept) StartRoutine(LeaveComplete(nextDelay));
 }
 
-// What the offer's two buttons raise; both resume the game the gate paused.
+// The offer's two buttons (both resume the game the gate paused); Skip after all when the bonus level does
+// not come (its ad was not there).
 engine::Routine RidingBot::AnswerBonusOffer(bool accept) {
     const int ticket = ticket_;
     co_await engine::WaitForRealSeconds(answerDelay);
     if (Stale(ticket)) co_return;
-    bonusAnswer_ = accept ? Answer::Accepted : Answer::Declined;
-    engine::Log::Info("bot", accept ? "bonus offer: play" : "bonus offer: skip");
-    EventManager::DoFireResumeGame();
+    bool skip = !accept;
     if (accept) {
-        phase_ = Phase::Finished; // until the bonus level has loaded
-        EventManager::DoFireClickPlayBonusLevel();
-    } else {
-        phase_ = resumePhase_;
-        EventManager::DoFireClickSkipBonusLevel();
+        const double start = RealNow();
+        bool pressed = false;
+        while (!Stale(ticket) && !(pressed = TryPress(kPlayBonusButton)) && RealNow() - start < 5) co_await engine::NextFrame();
+        if (Stale(ticket)) co_return;
+        if (pressed) {
+            bonusAnswer_ = Answer::Accepted;
+            engine::Log::Info("bot", "bonus offer: play");
+            const int fails = failures_;
+            const double asked = RealNow();
+            while (!Stale(ticket) && Shown(kPlayBonusButton) && RealNow() - asked < giveUpSeconds) co_await engine::NextFrame();
+            // Loading the bonus level, or a crash has taken over.
+            if (Stale(ticket) || !Shown(kPlayBonusButton) || fails != failures_) co_return;
+            engine::Log::Info("bot", "the bonus level did not come; skip");
+        }
+        skip = true;
     }
+    if (!skip) co_return;
+    const double start = RealNow();
+    while (!Stale(ticket) && !TryPress(kSkipBonusButton)) {
+        if (RealNow() - start > giveUpSeconds) {
+            engine::Log::Warning("bot", "no bonus offer to skip");
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
+    if (Stale(ticket)) co_return;
+    if (!accept) bonusAnswer_ = Answer::Declined;
+    engine::Log::Info("bot", "bonus offer: skip");
+    if (phase_ == Phase::Answering) phase_ = resumePhase_;
 }

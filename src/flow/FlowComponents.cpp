@@ -2,6 +2,7 @@
 #include "flow/FlowComponents.h"
 
 #include "flow/BonusLevelController.h"
+#include "flow/BonusLevelOffer.h"
 #include "flow/Level.h"
 #include "flow/JoystickInput.h"
 #include "flow/LevelChecker.h"
@@ -16,6 +17,7 @@ void RegisterFlowComponents(engine::ComponentRegistry& registry) {
     registry.Register<Level>();
     registry.Register<SpawnPointHandler>();
     registry.Register<BonusLevelController>();
+    registry.Register<BonusLevelOffer>();
     registry.Register<LevelChecker>();
     registry.Register<TimeScaleController>();
     registry.Register<JoystickInput>();

@@ -162,7 +162,7 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
     // tests' business.
     std::string events = query("analytics.sqlite",
                                "select service || ' ' || name from events where type != 'progression' and name not like "
-                               "'ads_%' and name not like 'ui_%' and name not like '%impression%' and service != "
+                               "'ads_%' and name not like 'ui_%' and name not like '%impression%' and name not like 'Show:%' and service != "
                                "'attribution'");
     std::string expected;
     for (int n : {1, 2}) {
@@ -171,6 +171,8 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
         expected += "game_analytics level_started:level_" + N + "\nevent_analytics level_started\n";
         expected += "game_analytics level_finish_point:level_" + N + "\nevent_analytics level_finish_point\n";
         expected += "game_analytics level_completed:level_" + N + "\nevent_analytics level_completed\n";
+        // The bot leaves the first level through the complete screen's Next; the run ends on the second.
+        if (n == 1) expected += "game_analytics level_completed_next:level_2\nevent_analytics level_completed_next\n";
     }
     expected += "game_analytics session_end\nevent_analytics session_end\n"; // the app quitting
     EXPECT_EQ(events, expected);
@@ -384,7 +386,7 @@ TEST_P(BossPromptRun, TheBotAnswersThePromptAndRidesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Roads, BossPromptRun,
     ::testing::Values(PromptRoad{"accepted", 3, 3, {"Level3", "BossLevel1", "Level1"}, "accepted",
-                                 "BossLevelNumber 1\nIsBossLevel 0\nLevelNumber 4\n"},
+                                 "BossLevelNumber 1\nCanShowBossCard 1\nIsBossLevel 0\nLevelNumber 4\n"},
                       PromptRoad{"declined", 1, 2, {"Level3", "Level1"}, "declined",
                                  "CanShowBossCard 1\nLevelNumber 4\n"}),
     [](const auto& info) { return std::string(info.param.name); });

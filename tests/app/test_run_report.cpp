@@ -61,7 +61,7 @@ std::set<std::string> Keys(const json& line) {
 
 const std::set<std::string> kFields{"scene",   "kind",        "loaded_scenes", "loaded_at", "level",
                                     "outcome", "started",     "seconds",       "stunts",    "multiplier",
-                                    "place",   "knock_downs", "field_size",    "fails",     "boss_prompt"};
+                                    "place",   "knock_downs", "field_size",    "fails",     "boss_prompt", "reward"};
 
 TEST_F(RunReport, AFailedLevelHasItsFieldPlaceAndTimeRidden) {
     EventManager::DoFireLoadLevel();

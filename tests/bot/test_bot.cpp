@@ -1,5 +1,5 @@
-// Riding bot: on the flat test track it touches, rides with joystick events and finishes; it moves on by itself,
-// and answers the boss prompt and the bonus offer with a seeded choice.
+// Riding bot: on the flat test track it touches, rides with joystick events and finishes; it moves on by itself
+// through the screens' buttons, and answers the boss prompt and the bonus offer with a seeded choice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,6 +60,8 @@ protected:
         auto it = std::find(events.begin(), events.end(), what);
         return it == events.end() ? -1 : static_cast<int>(it - events.begin());
     }
+    // The game's interface, whose buttons the bot presses.
+    static void Screens() { ASSERT_TRUE(engine::Instantiate(engine::PrefabRef{"Screens"})); }
     void Run(engine::World& world, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world.Frame(1.0 / 60.0);
     }
@@ -73,6 +75,7 @@ protected:
 TEST_F(BotRide, FinishesTheFlatTestTrackThroughTheJoystickAndPressesNext) {
     engine::World world;
     ASSERT_TRUE(engine::SceneFile::Load(std::string(SPOKES_SOURCE_DIR) + "/assets/scenes/FlatTest.json"));
+    Screens();
     RidingBot& bot = RidingBot::Attach();
     bot.nextDelay = 1;
     for (int i = 0; i < 60 * 25 && Count("next") == 0; ++i) world.Frame(1.0 / 60.0);
@@ -111,6 +114,7 @@ TEST_F(BotRide, AnswersTheBossPromptInsteadOfPressingNext) {
         for (uint64_t seed = 1; seed <= 6; ++seed) {
             events.clear();
             engine::World world;
+            Screens();
             RidingBot& bot = RidingBot::Attach(seed);
             bot.nextDelay = 1;
             bot.answerDelay = 0.5f;
@@ -136,15 +140,18 @@ TEST_F(BotRide, AnswersTheBossPromptInsteadOfPressingNext) {
 }
 
 // The bonus gate pauses the ride and opens the offer: the bot stops steering, answers once however often the
-// offer opens, resumes the game, and plays the bonus level or rides on.
+// offer opens by pressing one of its buttons, and waits for the bonus level or rides on. Without an ad network
+// the bonus level never comes (the game stays paused under the offer), and the bot skips after all.
 TEST_F(BotRide, AnswersTheBonusOfferOnceAndRidesOnWhenItSkips) {
     std::vector<std::string> answers;
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         events.clear();
         engine::World world;
         ASSERT_TRUE(engine::SceneFile::Load(std::string(SPOKES_SOURCE_DIR) + "/assets/scenes/FlatTest.json"));
+        Screens();
         RidingBot& bot = RidingBot::Attach(seed);
         bot.answerDelay = 0.5f;
+        bot.giveUpSeconds = 0.5f;
         Run(world, 2);
         ASSERT_EQ(bot.phase(), RidingBot::Phase::Riding);
         EventManager::DoFirePauseGame();
@@ -157,13 +164,20 @@ TEST_F(BotRide, AnswersTheBonusOfferOnceAndRidesOnWhenItSkips) {
         Run(world, 0.4);
         EXPECT_TRUE(drags.empty()) << "no steering under the offer";
         Run(world, 0.6);
-        ASSERT_EQ(Count("play bonus") + Count("skip bonus"), 1) << seed;
-        EXPECT_EQ(Count("resume"), 1) << seed;
-        bool played = Count("play bonus") == 1;
+        ASSERT_NE(bot.bonusAnswer(), RidingBot::Answer::None) << seed;
+        bool played = bot.bonusAnswer() == RidingBot::Answer::Accepted;
+        EXPECT_EQ(Count("resume"), played ? 0 : 1) << "the game stays paused until the ad has paid" << seed;
         answers.push_back(played ? "play" : "skip");
-        EXPECT_LT(Index("resume"), Index(played ? "play bonus" : "skip bonus")) << seed;
+        EXPECT_EQ(Count("skip bonus"), played ? 0 : 1) << seed;
+        EXPECT_EQ(Count("play bonus"), 0) << "no ad, no bonus level";
         EXPECT_EQ(Count("next"), 0) << seed;
-        EXPECT_EQ(bot.phase(), played ? RidingBot::Phase::Finished : RidingBot::Phase::Riding) << seed;
+        EXPECT_EQ(bot.phase(), played ? RidingBot::Phase::Answering : RidingBot::Phase::Riding) << seed;
+        if (played) {
+            Run(world, 0.7); // the bonus level does not come: the bot skips the offer and rides on
+            EXPECT_EQ(Count("skip bonus"), 1) << seed;
+            EXPECT_EQ(Count("resume"), 1) << seed;
+            EXPECT_EQ(Count("play bonus"), 0) << seed;
+        }
     }
     EXPECT_EQ(std::count(answers.begin(), answers.end(), "play"), 3) << "seeds 1-6 take both roads";
 }

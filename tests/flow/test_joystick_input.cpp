@@ -35,16 +35,18 @@ TEST(PlayArea, FingerOnTheShippedGameplaySceneReachesTheHubInOrder) {
     Application::SetScreenSize(540, 960);
     Input::Reset();
     World world;
-    // Only the play area of the shipped scene: its canvas with the joystick.
+    // Only the play area of the shipped interface: the joystick under every panel of the screens' canvas.
     Json doc;
     {
-        std::ifstream in(std::string(SPOKES_SOURCE_DIR) + "/assets/scenes/GameplayUI.json");
+        std::ifstream in(std::string(SPOKES_SOURCE_DIR) + "/assets/prefabs/Screens.json");
         doc = Json::parse(in);
     }
-    Json only = {{"objects", Json::array()}};
-    for (auto& o : doc["objects"])
-        if (o["id"] == "inputCanvas") only["objects"].push_back(o);
-    ASSERT_EQ(only["objects"].size(), 1u);
+    Json canvas = {{"id", "inputCanvas"}, {"name", "InputCanvas"}, {"components", {{{"type", "Canvas"}}}},
+                   {"children", Json::array()}};
+    for (auto& o : doc["children"])
+        if (o["id"] == "joystickArea") canvas["children"].push_back(o);
+    ASSERT_EQ(canvas["children"].size(), 1u);
+    Json only = {{"objects", {canvas}}};
     Scene* scene = world.scenes().CreateScene("GameplayUI");
     std::vector<GameObject*> created;
     std::string error;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
@@ -22,6 +23,10 @@ Font::~Font() = default;
 namespace {
 const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kDefaultBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* kCondensed = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+const char* kCondensedBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+const char* kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const char* kMonoBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
 
 // Latin text, the usual punctuation, and the signs the interface uses.
 struct Range {
@@ -94,11 +99,15 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     return nullptr;
 }
 
-std::shared_ptr<Font> Font::Default(float pixelHeight, bool bold) {
-    static std::map<std::pair<int, bool>, std::shared_ptr<Font>> cache;
-    auto key = std::make_pair(static_cast<int>(pixelHeight), bold);
+std::shared_ptr<Font> Font::Default(float pixelHeight, bool bold, Face face) {
+    static std::map<std::tuple<int, bool, Face>, std::shared_ptr<Font>> cache;
+    auto key = std::make_tuple(static_cast<int>(pixelHeight), bold, face);
     auto& slot = cache[key];
-    if (!slot) slot = Load(bold ? kDefaultBold : kDefaultFont, static_cast<float>(key.first));
+    if (slot) return slot;
+    const char* path = bold ? kDefaultBold : kDefaultFont;
+    if (face == Face::Condensed) path = bold ? kCondensedBold : kCondensed;
+    if (face == Face::Mono) path = bold ? kMonoBold : kMono;
+    slot = Load(path, static_cast<float>(std::get<0>(key)));
     return slot;
 }
 

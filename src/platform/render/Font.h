@@ -37,8 +37,10 @@ class Font {
 public:
     // The atlas is rasterised at pixelHeight; nullptr (logged) when the file cannot be read.
     static std::shared_ptr<Font> Load(const std::string& ttfPath, float pixelHeight);
-    // DejaVu Sans (bold when asked), shared per size.
-    static std::shared_ptr<Font> Default(float pixelHeight = 64, bool bold = false);
+    // The interface's faces: Sans for text, Condensed for titles, Mono for counting numbers (even digits).
+    enum class Face { Sans, Condensed, Mono };
+    // DejaVu Sans (bold when asked) or one of its sister faces, shared per size.
+    static std::shared_ptr<Font> Default(float pixelHeight = 64, bool bold = false, Face face = Face::Sans);
 
     float pixelHeight() const { return pixelHeight_; }
     float ascent() const { return ascent_; }

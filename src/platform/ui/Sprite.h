@@ -39,6 +39,10 @@ inline constexpr const char* kClose = "close";
 inline constexpr const char* kLock = "lock";
 inline constexpr const char* kCheck = "check";
 inline constexpr const char* kArrow = "arrow";
+inline constexpr const char* kSound = "sound";         // a speaker with its waves
+inline constexpr const char* kMusic = "music";         // two beamed notes
+inline constexpr const char* kVibration = "vibration"; // a phone between shake marks
+inline constexpr const char* kShop = "shop";           // a shopping bag
 } // namespace sprites
 
 class SpriteLibrary {

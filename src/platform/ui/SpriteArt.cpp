@@ -176,6 +176,52 @@ Color Ad(V2 p) {
     return Color::White();
 }
 
+Color Sound(V2 p) {
+    static const std::vector<V2> cone{{-0.82f, -0.26f}, {-0.82f, 0.26f}, {-0.5f, 0.26f},
+                                      {-0.08f, 0.64f},  {-0.08f, -0.64f}, {-0.5f, -0.26f}};
+    float sd = SdPolygon(p, cone) - 0.04f;
+    // Two arcs of waves to the right of the cone.
+    for (float r : {0.36f, 0.66f}) {
+        float arc = std::abs(SdCircle(p - V2(-0.08f, 0), r)) - 0.07f;
+        arc = std::max(arc, -(p.x - 0.06f - r * 0.18f));                  // only the right side
+        arc = std::max(arc, std::abs(p.y) - r * 0.78f);                     // trimmed top and bottom
+        sd = std::min(sd, arc);
+    }
+    return White(sd);
+}
+
+Color Music(V2 p) {
+    float sd = std::min(SdCircle(p - V2(-0.42f, -0.5f), 0.24f), SdCircle(p - V2(0.5f, -0.36f), 0.24f));
+    sd = std::min(sd, SdBox(p - V2(-0.24f, 0.06f), {0.065f, 0.56f}, 0.02f));
+    sd = std::min(sd, SdBox(p - V2(0.68f, 0.2f), {0.065f, 0.56f}, 0.02f));
+    // The beam, slanted up to the right.
+    static const std::vector<V2> beam{{-0.3f, 0.46f}, {0.74f, 0.62f}, {0.74f, 0.84f}, {-0.3f, 0.68f}};
+    sd = std::min(sd, SdPolygon(p, beam));
+    return White(sd);
+}
+
+Color Vibration(V2 p) {
+    float body = SdBox(p, {0.34f, 0.62f}, 0.12f);
+    float screen = SdBox(p - V2(0, 0.04f), {0.22f, 0.44f}, 0.04f);
+    float sd = std::max(body, -screen);
+    for (float side : {-1.0f, 1.0f}) {
+        sd = std::min(sd, SdSegment(p, {side * 0.56f, -0.3f}, {side * 0.56f, 0.3f}, 0.06f));
+        sd = std::min(sd, SdSegment(p, {side * 0.8f, -0.18f}, {side * 0.8f, 0.18f}, 0.06f));
+    }
+    return White(sd);
+}
+
+Color Shop(V2 p) {
+    static const std::vector<V2> bag{{-0.7f, -0.78f}, {0.7f, -0.78f}, {0.6f, 0.3f}, {-0.6f, 0.3f}};
+    float sd = SdPolygon(p, bag) - 0.06f;
+    float handle = std::abs(SdCircle(p - V2(0, 0.32f), 0.3f)) - 0.07f;
+    handle = std::max(handle, -(p.y - 0.32f));
+    sd = std::min(sd, handle);
+    // Two punched holes where the handle meets the bag.
+    float holes = std::min(SdCircle(p - V2(-0.3f, 0.12f), 0.07f), SdCircle(p - V2(0.3f, 0.12f), 0.07f));
+    return White(std::max(sd, -holes));
+}
+
 struct Art {
     const char* name;
     int w, h;
@@ -207,6 +253,10 @@ std::vector<Art> Arts() {
     a.push_back({sprites::kLock, 128, 128, {}, norm(Lock)});
     a.push_back({sprites::kCheck, 128, 128, {}, norm(Check)});
     a.push_back({sprites::kArrow, 128, 128, {}, norm(Arrow)});
+    a.push_back({sprites::kSound, 128, 128, {}, norm(Sound)});
+    a.push_back({sprites::kMusic, 128, 128, {}, norm(Music)});
+    a.push_back({sprites::kVibration, 128, 128, {}, norm(Vibration)});
+    a.push_back({sprites::kShop, 128, 128, {}, norm(Shop)});
     return a;
 }
 
@@ -245,7 +295,7 @@ void Paint(Texture2D& tex, int ox, int oy, const Art& art) {
 } // namespace
 
 std::vector<std::shared_ptr<Sprite>> BuildSpriteArt() {
-    constexpr int kAtlasW = 1024, kAtlasH = 512, kPad = 2;
+    constexpr int kAtlasW = 1024, kAtlasH = 1024, kPad = 2;
     auto atlas = std::make_shared<Texture2D>(kAtlasW, kAtlasH, Color(1, 1, 1, 0));
     atlas->SetName("ui_atlas");
     atlas->wrapMode = WrapMode::Clamp;

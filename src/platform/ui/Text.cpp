@@ -15,6 +15,7 @@ namespace engine {
 void Text::Visit(FieldVisitor& v) {
     VisitGraphic(v);
     v("text", text_)("fontSize", fontSize)("bold", bold);
+    v.Enum("face", face, {{Font::Face::Sans, "Sans"}, {Font::Face::Condensed, "Condensed"}, {Font::Face::Mono, "Mono"}});
     v.Enum("alignment", alignment,
            {{TextAnchor::UpperLeft, "UpperLeft"}, {TextAnchor::UpperCenter, "UpperCenter"},
             {TextAnchor::UpperRight, "UpperRight"}, {TextAnchor::MiddleLeft, "MiddleLeft"},
@@ -115,7 +116,7 @@ int VerticalOf(TextAnchor a) { return static_cast<int>(a) / 3; }
 TextPlacement Text::LayoutAt(float size, float scaleFactor, bool wrapLines) const {
     TextPlacement out;
     int px = std::max(4, static_cast<int>(std::lround(size * scaleFactor)));
-    auto font = Font::Default(static_cast<float>(px), bold);
+    auto font = Font::Default(static_cast<float>(px), bold, face);
     if (!font || text_.empty()) return out;
     const float k = size / static_cast<float>(px); // font pixels to canvas units
     Rect r = rectTransform().rect();
@@ -165,7 +166,7 @@ TextPlacement Text::LayoutAt(float size, float scaleFactor, bool wrapLines) cons
 }
 
 const TextPlacement& Text::Layout(float scaleFactor) const {
-    CacheKey key{text_, fontSize, lineSpacing, minFontSize, scaleFactor, bold, wrap, richText, bestFit,
+    CacheKey key{text_, fontSize, lineSpacing, minFontSize, scaleFactor, bold, wrap, richText, bestFit, face,
                  alignment, color, rectTransform().rect()};
     if (cached_ && key == cacheKey_) return cache_;
     cache_ = LayoutUncached(scaleFactor);
@@ -190,7 +191,7 @@ void Text::Populate(UiMeshBuilder& mesh, const UiBuildContext& ctx) {
     const TextPlacement& p = Layout(ctx.scaleFactor);
     if (p.glyphs.empty()) return;
     int px = std::max(4, static_cast<int>(std::lround(fontSize * ctx.scaleFactor)));
-    auto font = Font::Default(static_cast<float>(px), bold);
+    auto font = Font::Default(static_cast<float>(px), bold, face);
     const Texture* atlas = font ? font->atlas().get() : nullptr;
     Color tint = stateTint();
     auto emit = [&](Vector2 offset, const Color* override, bool sprites) {

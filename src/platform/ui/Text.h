@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Graphic.h"
+#include "platform/render/Font.h"
 #include "platform/ui/RichText.h"
 
 namespace engine {
@@ -30,6 +31,8 @@ class Text : public Graphic {
 public:
     float fontSize = 40; // canvas units from descender to ascender
     bool bold = true;
+    // Titles in the condensed face, counting numbers in the mono face (their digits keep one width).
+    Font::Face face = Font::Face::Sans;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;     // words wrap at the rectangle's width; otherwise lines run on
     bool richText = true; // <color=...> and <sprite=N> tags
@@ -62,6 +65,7 @@ private:
         std::string text;
         float fontSize, lineSpacing, minFontSize, scaleFactor;
         bool bold, wrap, richText, bestFit;
+        Font::Face face;
         TextAnchor alignment;
         Color color;
         Rect rect;

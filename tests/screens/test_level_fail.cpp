@@ -1,0 +1,152 @@
+// The fail screen and revival: the free revive once per completed level and the ad after it, the offered
+// bicycle, and the revival point nearest to the crash.
+#include "ScreensTestKit.h"
+
+#include "flow/GlobalPrefs.h"
+#include "flow/SpawnPointHandler.h"
+#include "screens/BikeOffer.h"
+#include "screens/LevelFail.h"
+#include "screens/RevivalManager.h"
+
+using Keldrin::Tools::GlobalPrefs;
+using engine::Vector3;
+
+namespace {
+
+// A catalogue of bicycles with unlocked flags; grants are recorded.
+class Bikes : public BikeOffer {
+public:
+    explicit Bikes(std::vector<bool> unlocked) : unlocked_(std::move(unlocked)) {}
+    int BikeCount() const override { return static_cast<int>(unlocked_.size()); }
+    bool IsBikeUnlocked(int i) const override { return unlocked_[static_cast<size_t>(i)]; }
+    engine::PrefabRef BikePreview(int i) const override { return {i % 2 ? "Rider" : "BossRider"}; }
+    void GrantBike(int i) override {
+        unlocked_[static_cast<size_t>(i)] = true;
+        granted.push_back(i);
+    }
+    void UnlockBossBike() override {}
+    std::vector<int> granted;
+
+private:
+    std::vector<bool> unlocked_;
+};
+
+class FailScreen : public screenstest::ScreensWorld {
+protected:
+    void TearDown() override {
+        BikeOffer::SetCurrent(nullptr);
+        screenstest::ScreensWorld::TearDown();
+    }
+    void Fail() {
+        EventManager::DoFireLevelFailed();
+        Run(0.1);
+        ASSERT_TRUE(ui->IsShown(View::Fail));
+    }
+    bool AdIconShown() { return Find("ReviveButton/AdIcon") != nullptr; }
+};
+
+TEST_F(FailScreen, TheFirstReviveAfterACompletedLevelIsFreeTheNextCostsAnAd) {
+    MakeScreens(true);
+    ASSERT_TRUE(RunUntil([&] { return manager->IsRewardedAdLoaded(); }, 10));
+    GlobalPrefs::SetCanReviveForFree(true); // as the level controller leaves it at every completion
+    Fail();
+    EXPECT_FALSE(AdIconShown());
+    ASSERT_TRUE(Press("ReviveButton"));
+    EXPECT_EQ(Count("revive button"), 1);
+    EXPECT_EQ(Count("revive"), 1);
+    EXPECT_TRUE(ui->IsShown(View::InGame));
+    EXPECT_FALSE(GlobalPrefs::CanReviveForFree());
+
+    Fail(); // again in the same level
+    EXPECT_TRUE(AdIconShown());
+    ASSERT_TRUE(Press("ReviveButton"));
+    Run(1);
+    EXPECT_EQ(Count("revive"), 1) << "no revive before the ad has paid for it";
+    CloseAdAsPlayer();
+    Run(0.2);
+    EXPECT_EQ(Count("revive"), 2);
+    EXPECT_TRUE(ui->IsShown(View::InGame));
+}
+
+TEST_F(FailScreen, RetryAfterTheFreeReviveDoesNotRestoreIt) {
+    MakeScreens();
+    GlobalPrefs::SetCanReviveForFree(true);
+    Fail();
+    ASSERT_TRUE(Press("ReviveButton"));
+    Fail();
+    ASSERT_TRUE(Press("RetryButton"));
+    Run(0.6);
+    EventManager::DoFireLoadLevel();
+    Fail();
+    EXPECT_TRUE(AdIconShown());
+    EXPECT_FALSE(GlobalPrefs::CanReviveForFree());
+}
+
+struct OfferCase {
+    std::vector<bool> unlocked;
+    int offered;
+};
+class BicycleOffer : public FailScreen, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(BicycleOffer, PreviewsTheNextLockedBicycleOrTheLastAndGrantsIt) {
+    Bikes bikes(GetParam().unlocked);
+    BikeOffer::SetCurrent(&bikes);
+    MakeScreens();
+    Fail();
+    auto* fail = ui->GetComponentInChildren<LevelFail>();
+    ASSERT_TRUE(fail);
+    EXPECT_EQ(fail->index, GetParam().offered);
+    ASSERT_TRUE(fail->spawnedSkin);
+    EXPECT_TRUE(fail->spawnedSkin->transform().IsChildOf(*fail->offerHolder));
+    EXPECT_EQ(fail->offeredPreview.name, bikes.BikePreview(GetParam().offered).name);
+    ASSERT_TRUE(Press("ReviveButton"));
+    EXPECT_EQ(bikes.granted, std::vector<int>{GetParam().offered});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BicycleOffer,
+                         ::testing::Values(OfferCase{{true, true, true, false, false}, 3},
+                                           OfferCase{{true, false, true, false}, 1},
+                                           OfferCase{{true, true, true, true}, 3}));
+
+// Revival points at 4, 2 and 2 from the crash: the first of the two at 2. The handler's own node is a point.
+struct PointsCase {
+    Vector3 handler;
+    std::vector<Vector3> children; // relative to the handler
+    int chosen;                    // 0 the handler, else child k - 1
+};
+class RevivalPoint : public screenstest::ScreensWorld, public ::testing::WithParamInterface<PointsCase> {};
+
+TEST_P(RevivalPoint, TheNearestToTheCrashTheEarlierOnATie) {
+    const PointsCase c = GetParam();
+    MakeScreens();
+    auto* revival = ui->GetComponent<RevivalManager>();
+    ASSERT_TRUE(revival);
+    revival->playerPrefab = {"Rider"}; // any template stands in for the rider here
+    auto& handler = engine::GameObject::Create("SpawnPoints");
+    handler.transform().SetPosition(c.handler);
+    std::vector<engine::Transform*> points{&handler.transform()};
+    for (size_t i = 0; i < c.children.size(); ++i) {
+        auto& p = engine::GameObject::Create("SpawnPoint" + std::to_string(i));
+        p.transform().SetParent(&handler.transform(), false);
+        p.transform().SetLocalPosition(c.children[i]);
+        points.push_back(&p.transform());
+    }
+    handler.AddComponent<SpawnPointHandler>();
+    Run(0.1); // the handler publishes its points when its level has been created
+    ASSERT_EQ(revival->levelSpawnPoints.size(), points.size());
+    auto& dead = engine::GameObject::Create("DeadBody");
+    EventManager::DoFirePlayerDied(Vector3(0, 0, 0), {engine::Ref<engine::GameObject>(&dead)});
+    EventManager::DoFireClickRevivePlayer();
+    EXPECT_EQ(revival->nearestSpawnPoint.Get(), points[static_cast<size_t>(c.chosen)]);
+    EXPECT_FALSE(dead.activeSelf()) << "the dead rider's objects are switched off";
+    ASSERT_TRUE(revival->lastRider());
+    EXPECT_LT(glm::length(revival->lastRider()->transform().position() - points[static_cast<size_t>(c.chosen)]->position()), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RevivalPoint,
+    ::testing::Values(PointsCase{{4, 0, 0}, {{-6, 0, 0}, {-4, 2, 0}}, 1},     // 4, 2, 2: the first child
+                      PointsCase{{0, 0, 2}, {{0, 0, 2}, {0, 0, -4}}, 0},      // 2, 4, 2: the handler itself
+                      PointsCase{{0, 0, 5}, {{0, 0, -1}, {0, 0, -8}}, 2}));   // 5, 4, 3: the last
+
+} // namespace
