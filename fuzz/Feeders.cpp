@@ -33,6 +33,8 @@
 #include "platform/serial/Settings.h"
 #include "platform/services/EventStore.h"
 #include "platform/services/EventUploader.h"
+#include "platform/services/RemoteConfigService.h"
+#include "platform/services/ServedEntries.h"
 
 namespace fs = std::filesystem;
 
@@ -178,6 +180,24 @@ void FeedSettingsFile(const uint8_t* data, size_t size) {
                             "ads.sdk_name"})
         (void)engine::Settings::GetString(key);
     (void)AnalyticsBackend::UploadOptionsFromSettings();
+}
+
+void FeedServedEntries(const uint8_t* data, size_t size) {
+    const std::string_view body(reinterpret_cast<const char*>(data), size);
+    engine::ServedEntries served;
+    std::string error;
+    if (!engine::ServedEntries::Parse(body, served, error)) {
+        if (error.empty()) Broken("refused entries gave no reason");
+        if (!served.values.empty()) Broken("a refused answer kept entries");
+        return;
+    }
+    if (size > engine::ServedEntries::kMaxBodyBytes) Broken("an answer over the size limit was read");
+    if (served.values.size() > engine::ServedEntries::kMaxEntries) Broken("more entries kept than allowed");
+    for (const auto& [key, value] : served.values) {
+        if (!engine::ServedEntries::IsValidKey(key)) Broken("a key outside the allowed names was kept");
+        if (!engine::ServedEntries::IsValidValue(value)) Broken("a value too long or with control characters was kept");
+        (void)engine::ConfigValue{value, true}.LongValue();
+    }
 }
 
 namespace {

@@ -15,6 +15,8 @@ void FeedTemplateFile(const uint8_t* data, size_t size);
 void FeedDataAsset(const uint8_t* data, size_t size);
 // A --settings file merged over the shipped defaults, then read as the game reads it.
 void FeedSettingsFile(const uint8_t* data, size_t size);
+// The remote-configuration server's answer body, as the client reads it before keeping any entry.
+void FeedServedEntries(const uint8_t* data, size_t size);
 // Rows of the analytics event store, as a tampered or older file may hold them, through one upload
 // round. Rows are split by 0x1e, fields by 0x1f: service, type, name, params, at (missing ones are
 // NULL). A service of one digit 0-4 stands for one of the uploaded services.

@@ -4,8 +4,10 @@
 #include "analytics/AmplitudeManager.h"
 #include "analytics/AnalyticsManager.h"
 #include "analytics/AnalyticsSender.h"
+#include "analytics/CheckInternet.h"
 #include "analytics/FacebookObject.h"
 #include "analytics/GAManager.h"
+#include "analytics/InternetConnectivityChecker.h"
 #include "analytics/RevenueEventsManager.h"
 #include "platform/serial/ComponentRegistry.h"
 
@@ -16,4 +18,6 @@ void RegisterAnalyticsComponents(engine::ComponentRegistry& registry) {
     registry.Register<AmplitudeManager>();
     registry.Register<FacebookObject>();
     registry.Register<RevenueEventsManager>();
+    registry.Register<CheckInternet>();
+    registry.Register<InternetConnectivityChecker>();
 }

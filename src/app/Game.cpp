@@ -300,6 +300,9 @@ bool Game::LoadLevelWithGameScene(std::string& error) {
             for (LevelController* c : controllers) c->levelSceneNames = {level};
         }
     });
+    // The managers the splash would have left behind for the whole run.
+    for (const char* manager : {"AdsManager", "AnalyticsManager"})
+        if (engine::PrefabExists(manager)) engine::Instantiate(engine::PrefabRef{manager});
     if (!scenes.LoadScene(game)) {
         error = "the game scene '" + game + "' could not be loaded (see the log above)";
         return false;

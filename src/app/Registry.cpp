@@ -10,6 +10,7 @@
 #include "rating/RatingComponents.h"
 #include "rider/RiderComponents.h"
 #include "screens/ScreensComponents.h"
+#include "startup/StartupComponents.h"
 #include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/camera/CameraComponents.h"
@@ -47,6 +48,7 @@ void RegisterAllComponents() {
     RegisterAdsComponents(r);
     RegisterRatingComponents(r);
     RegisterScreensComponents(r);
+    RegisterStartupComponents(r);
 }
 
 } // namespace spokes

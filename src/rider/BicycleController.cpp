@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 #include "audio/HapticImpact.h"
 #include "audio/HapticsController.h"
@@ -12,6 +14,7 @@
 #include "flow/GlobalPrefs.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -120,6 +123,12 @@ void BicycleController::ReadTuning() {
     settings.acceleration = RemoteConfig::acceleration;
     settings.gravityFactor = RemoteConfig::gravity;
     settings.sprintThreshold = 0.7f * RemoteConfig::max_speed;
+    // The remotely tuned values the ride really uses, for whoever tries a test group.
+    std::ostringstream line;
+    line.imbue(std::locale::classic());
+    line << "tuning: top speed " << settings.maxSpeed << ", acceleration " << settings.acceleration << ", gravity "
+         << settings.gravityFactor;
+    engine::Log::Info("rider", line.str());
 }
 
 void BicycleController::StartBike() {

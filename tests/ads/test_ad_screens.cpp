@@ -48,7 +48,17 @@ protected:
         });
         world->scenes().SetSource(std::make_unique<engine::FileSceneSource>(assets));
         world->scenes().SetBuildList({"Splash", "Loading", "GameplayUI"});
-        ASSERT_TRUE(world->scenes().LoadScene(2));
+        // Through the splash, which holds the ads manager, and the loading scene, without their waits.
+        nlohmann::json settings = engine::Settings::Json();
+        settings["startup"]["skip_waits"] = true;
+        engine::Settings::SetJson(settings);
+        ASSERT_TRUE(world->scenes().LoadScene(0));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                engine::Scene* active = world->scenes().GetActiveScene();
+                return active && active->buildIndex() == 2;
+            },
+            2));
         manager = AdsManager::Instance();
         ASSERT_NE(manager, nullptr);
         network = dynamic_cast<MaxAdNetwork*>(manager->adNetwork.Get());

@@ -29,33 +29,39 @@ std::string ReadText(const fs::path& p) {
     return ss.str();
 }
 
-TEST(GameScene, HoldsTheAdsManagerOverTheMaxNetworkAndSavesBackAsWritten) {
+// The first scene holds the manager (its template, so a level run inside the game scene can have it too),
+// and the game scene holds none: two managers would pace the ads twice.
+TEST(SplashScene, HoldsTheAdsManagerOverTheMaxNetworkAndSavesBackAsWritten) {
     spokes::RegisterAllComponents();
     const std::string assets = std::string(SPOKES_SOURCE_DIR) + "/assets";
     engine::Application::SetAssetsDir(assets);
     ASSERT_TRUE(spokes::LoadLayerNames(assets));
     const auto dir = testsupport::FreshTestDir("spokes_ads_scene_");
-    engine::World world;
-    engine::Scene* scene = world.scenes().CreateScene("GameplayUI");
-    std::vector<engine::GameObject*> created;
-    std::string error;
-    ASSERT_TRUE(engine::SceneFile::Read(assets + "/scenes/GameplayUI.json", *scene, created, error)) << error;
-    AdsManager* manager = nullptr;
-    for (auto* o : created)
-        if (auto* m = o->GetComponent<AdsManager>()) manager = m;
-    ASSERT_NE(manager, nullptr);
-    ASSERT_NE(dynamic_cast<MaxAdNetwork*>(manager->adNetwork.Get()), nullptr);
-    EXPECT_EQ(manager->adNetwork->transform().parent(), &manager->transform());
-    ASSERT_TRUE(engine::SceneFile::Save(*scene, (dir / "out.json").string(), error)) << error;
-    // The ads object is written as the saver writes it, so loading and saving keeps the file's text.
-    auto adsObject = [](const std::string& text) {
-        const size_t from = text.find("    {\n      \"id\": \"adsManager\"");
-        return from == std::string::npos ? std::string() : text.substr(from);
-    };
-    const std::string written = adsObject(ReadText(assets + "/scenes/GameplayUI.json"));
-    ASSERT_FALSE(written.empty());
-    EXPECT_EQ(adsObject(ReadText(dir / "out.json")), written);
-    world.DiscardConstruction(created);
+    for (const char* name : {"Splash", "GameplayUI"}) {
+        engine::World world;
+        engine::Scene* scene = world.scenes().CreateScene(name);
+        std::vector<engine::GameObject*> created;
+        std::string error;
+        const std::string file = assets + "/scenes/" + name + ".json";
+        ASSERT_TRUE(engine::SceneFile::Read(file, *scene, created, error)) << error;
+        std::vector<AdsManager*> managers;
+        for (auto* o : created)
+            if (auto* m = o->GetComponent<AdsManager>()) managers.push_back(m);
+        if (std::string(name) == "GameplayUI") {
+            EXPECT_TRUE(managers.empty()) << "the game scene holds an ads manager of its own";
+        } else {
+            ASSERT_EQ(managers.size(), 1u);
+            AdsManager* manager = managers[0];
+            ASSERT_NE(dynamic_cast<MaxAdNetwork*>(manager->adNetwork.Get()), nullptr);
+            EXPECT_EQ(manager->adNetwork->transform().parent(), &manager->transform());
+            EXPECT_EQ(manager->transform().parent(), nullptr) << "only a root object survives the scene change";
+        }
+        // Loading and saving keeps the file's text.
+        const std::string out = (dir / (std::string(name) + ".json")).string();
+        ASSERT_TRUE(engine::SceneFile::Save(*scene, out, error)) << error;
+        EXPECT_EQ(ReadText(out), ReadText(file)) << name << " is not in the form the saver writes; see " << out;
+        world.DiscardConstruction(created);
+    }
     fs::remove_all(dir);
 }
 

@@ -164,7 +164,12 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
                                "select service || ' ' || name from events where type != 'progression' and name not like "
                                "'ads_%' and name not like 'ui_%' and name not like '%impression%' and name not like 'Show:%' and service != "
                                "'attribution'");
-    std::string expected;
+    // The loading scene's hand-over logs the launch: no configuration address is set, so only its
+    // timeout does (the bar's own logging waits for a configuration that never comes).
+    std::string expected = "game_analytics first_session\nevent_analytics launch_first_time\n"
+                           "game_analytics session_start\nevent_analytics session_start\n"
+                           "event_analytics user_props\nevent_analytics install_year\nevent_analytics install_day\n"
+                           "event_analytics config\nevent_analytics level\n";
     for (int n : {1, 2}) {
         std::string N = std::to_string(n);
         expected += "game_analytics level_load:level_" + N + "\nevent_analytics level_loaded\n";
@@ -327,7 +332,8 @@ TEST(Binary, ALevelCompletedAtTheHighestLevelNumberKeepsIt) {
               std::vector<std::string>{"int|2147483647"});
     EXPECT_EQ(rows(dir / "analytics.sqlite", "select name from events where service = 'game_analytics' and "
                                              "type = 'design' and name not like 'ads_%' order by seq"),
-              (std::vector<std::string>{"level_load:level_2147483647", "level_started:level_2147483647",
+              (std::vector<std::string>{"first_session", "session_start", "level_load:level_2147483647",
+                                        "level_started:level_2147483647",
                                         "level_finish_point:level_2147483647", "level_completed:level_2147483647",
                                         "session_end"}));
     fs::remove_all(dir);

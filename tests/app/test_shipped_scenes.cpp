@@ -49,7 +49,8 @@ TEST(ShippedScenes, EveryAssetSceneAndTemplateLoads) {
 }
 
 // The sound and haptics services are reached through static entry points, so nothing fails to link or load
-// without them: the game simply goes silent and still. The shipped game scene must hold them.
+// without them: the game simply goes silent and still. The shipped game scene must hold them (the analytics
+// facade reaches it from the splash).
 TEST(ShippedScenes, TheGameSceneHoldsEveryServiceGameplayCalls) {
     spokes::RegisterAllComponents();
     const std::string assets = std::string(SPOKES_SOURCE_DIR) + "/assets";
@@ -75,6 +76,8 @@ TEST(ShippedScenes, TheGameSceneHoldsEveryServiceGameplayCalls) {
     {
         World world;
         world.scenes().SetSource(std::make_unique<FileSceneSource>(assets));
+        // The analytics facade comes from the splash and outlives it, as in a run.
+        ASSERT_TRUE(world.scenes().LoadScene("Splash"));
         Scene* game = world.scenes().LoadScene("GameplayUI");
         ASSERT_TRUE(game);
         world.Frame(1.0 / 60);

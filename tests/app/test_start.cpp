@@ -160,18 +160,19 @@ std::vector<std::string> Rows(const fs::path& db, const char* sql) {
 
 // A window through SDL's off-screen driver: the desktop loop on the real clock, Esc pressed at 1.5 s.
 TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
-    std::ofstream(dir_ / "esc.txt") << "1.5 key escape\n";
+    std::ofstream(dir_ / "esc.txt") << "5 key escape\n";
     const fs::path report = dir_ / "r.json";
     Env offscreen = kNoDisplay;
     offscreen.push_back({"SDL_VIDEODRIVER", "offscreen"});
     const Ran r =
-        Launch({"--data-dir", data().string(), "--input", (dir_ / "esc.txt").string(), "--report", report.string()},
+        Launch({"--data-dir", data().string(), "--input", (dir_ / "esc.txt").string(), "--report", report.string(),
+                "--settings", SPOKES_SOURCE_DIR "/tests/data/app/skip_waits.json"}, // the level well within 5 s
                offscreen, err());
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream in(report);
     const auto j = nlohmann::json::parse(in);
     EXPECT_EQ(j["exit_reason"], "escape");
-    EXPECT_GE(j["run_seconds"].get<double>(), 1.5);
+    EXPECT_GE(j["run_seconds"].get<double>(), 5.0);
     // Closed, not abandoned: no journal is left, and what the start wrote is in the stores.
     for (const char* journal : {"prefs.sqlite-wal", "analytics.sqlite-wal"})
         EXPECT_FALSE(fs::exists(data() / journal)) << journal;
@@ -238,7 +239,7 @@ TEST_F(Start, ANormalStartPrintsOnlyInfoLines) {
         Env env;
     };
     for (const Case& c :
-         {Case{"headless ride", {"--headless", "--autoplay", "--seconds", "3"}, noSoundCard},
+         {Case{"headless ride", {"--headless", "--autoplay", "--seconds", "17"}, noSoundCard}, // past the start-up
           Case{
               "sound test", {"--headless", "--scene", "assets/scenes/SoundTest.json", "--seconds", "1.5"}, noSoundCard},
           Case{"window", {"--input", (dir_ / "esc.txt").string()}, window}}) {

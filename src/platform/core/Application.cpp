@@ -3,11 +3,15 @@
 
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -84,32 +89,71 @@ bool MemInfoMB(std::string_view field, int& mb) {
     return false;
 }
 
-bool HasDefaultRouteV4() {
-    std::ifstream in("/proc/net/route");
-    std::string line;
-    std::getline(in, line); // column titles
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        std::string iface, dest, gateway, flags, refCnt, use, metric, mask;
-        row >> iface >> dest >> gateway >> flags >> refCnt >> use >> metric >> mask;
-        if (iface != "lo" && dest == "00000000" && mask == "00000000") return true;
+// Calls f with each line of a kernel table (the newline dropped), without allocating: the connectivity
+// check asks every second of play. Lines longer than the buffer are skipped.
+template <class F> void ForEachLine(const char* path, F f) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char chunk[4096];
+    char line[512];
+    size_t length = 0;
+    bool overlong = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (chunk[i] == '\n') {
+                if (!overlong) f(std::string_view(line, length));
+                length = 0;
+                overlong = false;
+            } else if (length < sizeof line) {
+                line[length++] = chunk[i];
+            } else {
+                overlong = true;
+            }
+        }
     }
-    return false;
+    if (length > 0 && !overlong) f(std::string_view(line, length));
+    ::close(fd);
+}
+
+// The first `count` white-space separated fields of a line; false when it has fewer.
+template <size_t N> bool Fields(std::string_view line, std::array<std::string_view, N>& out) {
+    size_t at = 0;
+    for (auto& field : out) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        const size_t from = at;
+        while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+        if (at == from) return false;
+        field = line.substr(from, at - from);
+    }
+    return true;
+}
+
+bool HasDefaultRouteV4() {
+    bool found = false, titles = true;
+    ForEachLine("/proc/net/route", [&](std::string_view line) {
+        if (std::exchange(titles, false) || found) return; // the first line holds the column titles
+        std::array<std::string_view, 8> f; // iface dest gateway flags refcnt use metric mask
+        if (Fields(line, f) && f[0] != "lo" && f[1] == "00000000" && f[7] == "00000000") found = true;
+    });
+    return found;
 }
 
 bool HasDefaultRouteV6() {
     constexpr unsigned long kRouteReject = 0x0200; // "unreachable" placeholders on lo
-    std::ifstream in("/proc/net/ipv6_route");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        std::string dest, destLen, src, srcLen, nextHop, metric, refCnt, use, flags, iface;
-        row >> dest >> destLen >> src >> srcLen >> nextHop >> metric >> refCnt >> use >> flags >> iface;
-        if (iface.empty() || iface == "lo" || destLen != "00") continue;
-        if (dest != std::string(32, '0')) continue;
-        if ((std::strtoul(flags.c_str(), nullptr, 16) & kRouteReject) == 0) return true;
-    }
-    return false;
+    bool found = false;
+    ForEachLine("/proc/net/ipv6_route", [&](std::string_view line) {
+        if (found) return;
+        // dest destLen src srcLen nextHop metric refCnt use flags iface
+        std::array<std::string_view, 10> f;
+        if (!Fields(line, f) || f[9] == "lo" || f[1] != "00") return;
+        if (f[0].size() != 32 || f[0].find_first_not_of('0') != std::string_view::npos) return;
+        unsigned long flags = 0;
+        std::from_chars(f[8].data(), f[8].data() + f[8].size(), flags, 16); // unreadable flags read 0
+        if ((flags & kRouteReject) == 0) found = true;
+    });
+    return found;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -46,17 +46,28 @@ char LevelLetter(LogLevel level) {
     return '?';
 }
 
-std::string FormatBody(LogLevel level, std::string_view tag, std::string_view text) {
-    std::string line;
-    line.reserve(tag.size() + text.size() + 8);
-    line += '[';
-    line += LevelLetter(level);
-    line += "] [";
-    line += tag;
-    line += "] ";
-    line += text;
-    line += '\n';
-    return line;
+// Every line of a message carries the prefix, so a reader of the log sees each line's level and tag.
+std::string FormatBody(std::string_view prefix, std::string_view text) {
+    std::string out;
+    out.reserve(prefix.size() + text.size() + 8);
+    for (;;) {
+        const size_t end = text.find('\n');
+        out += prefix;
+        out += text.substr(0, end);
+        out += '\n';
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return out;
+}
+
+std::string Prefix(LogLevel level, std::string_view tag) {
+    std::string p = "[";
+    p += LevelLetter(level);
+    p += "] [";
+    p += tag;
+    p += "] ";
+    return p;
 }
 
 bool Active(const LogState& s) { return s.enabled || s.pinned; }
@@ -72,11 +83,14 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (!Active(s) || (level == LogLevel::Debug && !s.debug)) return;
-    const std::string body = FormatBody(level, tag, text);
-    if (s.toStderr) std::fwrite(body.data(), 1, body.size(), stderr);
+    const std::string prefix = Prefix(level, tag);
+    if (s.toStderr) {
+        const std::string body = FormatBody(prefix, text);
+        std::fwrite(body.data(), 1, body.size(), stderr);
+    }
     if (s.file) {
         // Real wall time, even while tests pin the game clock.
-        const std::string stamped = Clock::IsoUtcWallNow() + ' ' + body;
+        const std::string stamped = FormatBody(Clock::IsoUtcWallNow() + ' ' + prefix, text);
         std::fwrite(stamped.data(), 1, stamped.size(), s.file);
         std::fflush(s.file);
     }

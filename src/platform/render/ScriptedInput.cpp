@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/Application.h"
 #include "platform/core/World.h"
 #include "platform/render/Display.h"
 
@@ -36,6 +37,11 @@ ScriptedInput& ScriptedInput::Up(double t, int f) { return Add({Step::Kind::Up, 
 ScriptedInput& ScriptedInput::KeyPress(double t, Key k) { return Add({Step::Kind::Key, t, {0, 0}, 0, k}); }
 ScriptedInput& ScriptedInput::Focus(double t, bool focused) {
     return Add({Step::Kind::Focus, t, {0, 0}, 0, Key::None, focused});
+}
+ScriptedInput& ScriptedInput::Network(double t, ReachabilityMode mode) {
+    Step s{Step::Kind::Network, t, {0, 0}, 0};
+    s.network = mode;
+    return Add(s);
 }
 
 bool ScriptedInput::Parse(const std::string& text, ScriptedInput& out, std::string& error) {
@@ -87,8 +93,19 @@ bool ScriptedInput::Parse(const std::string& text, ScriptedInput& out, std::stri
                 return false;
             }
             out.Focus(t, what == "gained");
+        } else if (verb == "network") {
+            std::string what;
+            in >> what;
+            if (what != "online" && what != "offline" && what != "auto") {
+                error = "line " + std::to_string(number) + ": network needs 'online', 'offline' or 'auto'";
+                return false;
+            }
+            out.Network(t, what == "online"    ? ReachabilityMode::Online
+                           : what == "offline" ? ReachabilityMode::Offline
+                                               : ReachabilityMode::Auto);
         } else {
-            error = "line " + std::to_string(number) + ": unknown action '" + verb + "' (down, drag, up, key, focus)";
+            error = "line " + std::to_string(number) +
+                    ": unknown action '" + verb + "' (down, drag, up, key, focus, network)";
             return false;
         }
         if (finger < 0 || finger > 9) {
@@ -157,6 +174,9 @@ void ScriptedInput::Feed(double now) {
             break;
         case Step::Kind::Focus:
             Display::QueueFocus(s.focused);
+            break;
+        case Step::Kind::Network:
+            Application::SetReachabilityMode(s.network);
             break;
         }
     }

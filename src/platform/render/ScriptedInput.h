@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Application.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 #include "platform/render/Input.h"
@@ -23,10 +24,12 @@ public:
     ScriptedInput& KeyPress(double time, Key key);
     // The window loses or regains focus, through the display's event path (pause and resume notices).
     ScriptedInput& Focus(double time, bool focused);
+    // The device's network goes to the mode (what network.reachability sets at start).
+    ScriptedInput& Network(double time, ReachabilityMode mode);
 
     // Lines of "<time> down <x> <y> [finger]", "<time> drag <x> <y> [finger]", "<time> up [finger]",
-    // "<time> key <name>", "<time> focus lost|gained" ('#' starts a comment). False with the line
-    // number and reason.
+    // "<time> key <name>", "<time> focus lost|gained", "<time> network online|offline|auto" ('#' starts a
+    // comment). False with the line number and reason.
     static bool Parse(const std::string& text, ScriptedInput& out, std::string& error);
 
     // Queues every event due by now (and the drag positions in between).
@@ -35,12 +38,13 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Down, Drag, Up, Key, Focus } kind;
+        enum class Kind { Down, Drag, Up, Key, Focus, Network } kind;
         double time;
         Vector2 position;
         int finger;
         Key key = Key::None;
         bool focused = true;
+        ReachabilityMode network = ReachabilityMode::Auto;
     };
     struct LiveDrag {
         int finger;

@@ -1,6 +1,7 @@
 // CurlWebTransport: the libcurl adapter; one worker thread drives every request through a multi handle.
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -99,10 +100,12 @@ private:
         if (!e) return nullptr;
         const WebRequest& r = job->request;
         const long timeoutMs = static_cast<long>(r.timeoutSeconds * 1000);
+        const double connect = r.connectTimeoutSeconds > 0 ? std::min(r.connectTimeoutSeconds, r.timeoutSeconds) : r.timeoutSeconds;
+        const long connectMs = static_cast<long>(connect * 1000);
         curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L); // signals and threads do not mix
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
 #if LIBCURL_VERSION_NUM >= 0x075500

@@ -140,6 +140,35 @@ Color Gear(V2 p) {
     return White(std::max(r - rOuter, 0.32f - r));
 }
 
+// A bicycle wheel: tyre, rim, twelve spokes and the hub (white, tinted by the image).
+Color Wheel(V2 p) {
+    float r = glm::length(p);
+    float tyre = std::abs(r - 0.86f) - 0.11f;
+    float spokes = 1e9f;
+    for (int i = 0; i < 6; ++i) {
+        float a = i * math::kPi / 6;
+        V2 d{std::cos(a), std::sin(a)};
+        spokes = std::min(spokes, SdSegment(p, -d * 0.74f, d * 0.74f, 0.022f));
+    }
+    float hub = SdCircle(p, 0.14f);
+    return White(std::min({tyre, spokes, hub}));
+}
+
+// No connection: three signal arcs and a dot, struck through.
+Color NoWifi(V2 p) {
+    V2 c{0, -0.62f};
+    float r = glm::length(p - c);
+    float a = std::atan2(p.y - c.y, p.x - c.x);
+    float inCone = std::abs(a - math::kPi / 2) - math::kPi / 4.2f; // the arcs' opening
+    float arcs = 1e9f;
+    for (float radius : {0.48f, 0.86f, 1.24f}) arcs = std::min(arcs, std::abs(r - radius) - 0.09f);
+    arcs = std::max(arcs, inCone * r);
+    float dot = SdCircle(p - c, 0.15f);
+    float strike = SdSegment(p, {-0.78f, 0.7f}, {0.78f, -0.78f}, 0.09f);
+    float gap = SdSegment(p, {-0.78f, 0.7f}, {0.78f, -0.78f}, 0.2f); // a clear band around the strike
+    return White(std::min(std::max(std::min(arcs, dot), -gap), strike));
+}
+
 Color Close(V2 p) {
     float sd = std::min(SdSegment(p, {-0.62f, -0.62f}, {0.62f, 0.62f}, 0.16f),
                         SdSegment(p, {-0.62f, 0.62f}, {0.62f, -0.62f}, 0.16f));
@@ -242,6 +271,8 @@ std::vector<Art> Arts() {
                      return Color(1, 1, 1, t * t * (3 - 2 * t));
                  }});
     a.push_back({sprites::kCircle, 128, 128, {}, norm([](V2 p) { return White(SdCircle(p, 0.98f)); })});
+    a.push_back({sprites::kWheel, 256, 256, {}, norm(Wheel)});
+    a.push_back({sprites::kNoWifi, 128, 128, {}, norm(NoWifi)});
     a.push_back({sprites::kCoin, 128, 128, {}, norm(Coin)});
     a.push_back({sprites::kStar, 128, 128, {}, norm(Star)});
     a.push_back({sprites::kStarShape, 128, 128, {}, norm(StarShape)});

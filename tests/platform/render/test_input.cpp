@@ -156,8 +156,10 @@ TEST(ScriptedInputParse, ReadsTheTextFormAndNamesTheBadLine) {
     const Case cases[] = {
         {"# a tap and a drag\n0.5 down 270 480\n1.0 drag 300 480\n1.5 up\n2 key escape\n", true, ""},
         {"0.5 down 270\n", false, "line 1: down needs x and y"},
-        {"0.5 down 1 2\n1 fly 3 4\n", false, "line 2: unknown action 'fly' (down, drag, up, key, focus)"},
+        {"0.5 down 1 2\n1 fly 3 4\n", false, "line 2: unknown action 'fly' (down, drag, up, key, focus, network)"},
         {"1 focus lost\n2 focus gained\n", true, ""},
+        {"1 network offline\n2 network online\n3 network auto\n", true, ""},
+        {"1 network down\n", false, "line 1: network needs 'online', 'offline' or 'auto'"},
         {"1 focus away\n", false, "line 1: focus needs 'lost' or 'gained'"},
         {"-1 up\n", false, "line 1: expected a time >= 0 and an action"},
         {"1 key hyper\n", false, "line 1: unknown key 'hyper'"},
@@ -169,6 +171,22 @@ TEST(ScriptedInputParse, ReadsTheTextFormAndNamesTheBadLine) {
         EXPECT_EQ(ScriptedInput::Parse(c.text, s, err), c.ok) << c.text;
         EXPECT_EQ(err, c.error) << c.text;
     }
+}
+
+// A phone losing its connection mid-run: the step sets the reachability the game reads, when due.
+TEST(ScriptedInputPlay, NetworkStepsSetTheReachabilityWhenDue) {
+    Application::SetReachabilityMode(ReachabilityMode::Auto);
+    ScriptedInput s;
+    s.Network(1, ReachabilityMode::Offline).Network(2, ReachabilityMode::Online);
+    s.Feed(0.5);
+    EXPECT_EQ(Application::GetReachabilityMode(), ReachabilityMode::Auto);
+    s.Feed(1.0);
+    EXPECT_EQ(Application::GetReachabilityMode(), ReachabilityMode::Offline);
+    EXPECT_EQ(Application::InternetReachability(), NetworkReachability::NotReachable);
+    s.Feed(2.5);
+    EXPECT_EQ(Application::GetReachabilityMode(), ReachabilityMode::Online);
+    EXPECT_TRUE(s.finished());
+    Application::SetReachabilityMode(ReachabilityMode::Auto);
 }
 
 } // namespace

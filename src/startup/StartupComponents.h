@@ -1,0 +1,8 @@
+// StartupComponents: registers the splash and loading scenes' components.
+#pragma once
+
+namespace engine {
+class ComponentRegistry;
+}
+
+void RegisterStartupComponents(engine::ComponentRegistry& registry);
