@@ -23,6 +23,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Display.h"
 #include "platform/render/Input.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScriptedInput.h"
 #include "platform/ui/AdOverlay.h"
@@ -190,6 +191,7 @@ bool Game::Setup(std::string& error) {
     // Device memory as another phone would report it (tests); -1 reads the kernel's figure.
     engine::Application::OverrideMemoryMB(MemorySetting("device.total_memory_mb"),
                                           MemorySetting("device.available_memory_mb"));
+    engine::SystemInfo::OverrideGraphicsMemoryMB(MemorySetting("device.graphics_memory_mb"));
     engine::Application::SetHeadless(options_.headless);
 
     LoadLayerNames(assets);

@@ -8,6 +8,7 @@
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"
 #include "race/RaceComponents.h"
+#include "rating/RatingComponents.h"
 #include "rider/RiderComponents.h"
 #include "skins/RewardedAds.h"
 #include "skins/SkinsComponents.h"
@@ -50,6 +51,7 @@ void RegisterAllComponents() {
     RegisterBotComponents(r);
     RegisterAnalyticsComponents(r);
     RegisterAdsComponents(r);
+    RegisterRatingComponents(r);
     RegisterScreensComponents(r);
     RegisterStartupComponents(r);
     // The shop's rewarded unlocks go to the ads manager, which comes after the skins.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bot/RateUsBot.h"
 #include "flow/EventManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -33,6 +34,7 @@ RidingBot& RidingBot::Attach(uint64_t seed) {
     engine::Scenes().DontDestroyOnLoad(go);
     RidingBot& bot = go.AddComponent<RidingBot>();
     bot.SetSeed(seed);
+    go.AddComponent<RateUsBot>().SetSeed(seed); // answers the rate-us panel and the store's sheet
     return bot;
 }
 

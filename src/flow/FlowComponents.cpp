@@ -8,6 +8,7 @@
 #include "flow/LevelChecker.h"
 #include "flow/LevelController.h"
 #include "flow/SpawnPointHandler.h"
+#include "flow/Testing.h"
 #include "flow/TimeScaleController.h"
 #include "platform/serial/ComponentRegistry.h"
 
@@ -20,4 +21,5 @@ void RegisterFlowComponents(engine::ComponentRegistry& registry) {
     registry.Register<LevelChecker>();
     registry.Register<TimeScaleController>();
     registry.Register<JoystickInput>();
+    registry.Register<Testing>();
 }

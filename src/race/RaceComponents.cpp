@@ -5,6 +5,7 @@
 #include "race/Boss.h"
 #include "race/CompetitiveNPC.h"
 #include "race/FileReader.h"
+#include "race/LinqDebugger.h"
 #include "race/NPC.h"
 #include "race/NameAssigner.h"
 #include "race/NpcEnabler.h"
@@ -29,6 +30,7 @@ void RegisterRaceComponents(engine::ComponentRegistry& registry) {
     registry.Register<Randomizer>();
     registry.Register<NpcGenerator>();
     registry.Register<FileReader>();
+    registry.Register<LinqDebugger>();
     registry.Register<WaypointsManager>();
     registry.Register<TrackPoint>();
     registry.Register<RankManager>();

@@ -56,6 +56,12 @@ inline Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { retu
 inline float Lerp(float a, float b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
 inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
 inline Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+// Normalised linear blend along the shorter arc; t clamped to [0, 1].
+inline Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) {
+    const float s = Clamp01(t);
+    const Quaternion to = glm::dot(a, b) < 0 ? -b : b;
+    return glm::normalize(a * (1 - s) + to * s);
+}
 // Zero for a vector shorter than 1e-5, so a near-zero direction never blows up.
 inline Vector3 Normalize(const Vector3& v) {
     const float len = glm::length(v);

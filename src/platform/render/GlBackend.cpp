@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderBackend.h"
 
 namespace engine {
@@ -640,7 +641,14 @@ private:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
             const void* px = t2->pixels().empty() ? nullptr : t2->pixels().data();
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g->width, g->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-            if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+            if (linear) {
+                glGenerateMipmap(GL_TEXTURE_2D);
+                // The quality limit skips the largest levels, never past the smallest one.
+                int levels = 0;
+                for (int side = std::max(g->width, g->height); side > 1; side /= 2) ++levels;
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
+                                std::min(levels, QualitySettings::globalTextureMipmapLimit()));
+            }
         }
         return g;
     }
