@@ -17,9 +17,9 @@ set(SPOKES_UNITY_SKIP
   src/ads/MaxAdNetwork.cpp                  # Subscribe()
   src/platform/services/GameAnalytics.cpp   # g_initialized
   src/platform/render/RenderSettings.cpp    # State, S()
-  src/audio/SoundsController.cpp            # g_instance
+  src/sound/SoundsController.cpp            # g_instance
   src/rider/StuntController.cpp             # gInstance
-  src/audio/clips/SoundRecipes.cpp          # kTwoPi
+  src/sound/clips/SoundRecipes.cpp          # kTwoPi
   authoring/PlayerRig.cpp                   # Layer()
   tests/tools/test_vector_extensions.cpp    # ExpectNear()
   tests/platform/core/test_math.cpp         # Case

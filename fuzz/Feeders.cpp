@@ -22,7 +22,7 @@
 
 #include "analytics/AnalyticsBackend.h"
 #include "app/Game.h"
-#include "audio/SoundsData.h"
+#include "sound/SoundsData.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"

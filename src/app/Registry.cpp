@@ -3,7 +3,7 @@
 #include "ads/AdsManager.h"
 #include "analytics/AnalyticsComponents.h"
 #include "app/Game.h"
-#include "audio/SoundComponents.h"
+#include "sound/SoundComponents.h"
 #include "bot/BotComponents.h"
 #include "config/ConfigComponents.h"
 #include "flow/FlowComponents.h"

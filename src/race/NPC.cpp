@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "audio/HapticImpact.h"
-#include "audio/SoundsController.h"
+#include "sound/HapticImpact.h"
+#include "sound/SoundsController.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/GameObject.h"

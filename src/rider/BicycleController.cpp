@@ -6,9 +6,9 @@
 #include <locale>
 #include <sstream>
 
-#include "audio/HapticImpact.h"
-#include "audio/HapticsController.h"
-#include "audio/SoundsController.h"
+#include "sound/HapticImpact.h"
+#include "sound/HapticsController.h"
+#include "sound/SoundsController.h"
 #include "config/RemoteConfig.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/SoundType.h"
+#include "sound/SoundType.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "audio/HapticImpact.h"
+#include "sound/HapticImpact.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"

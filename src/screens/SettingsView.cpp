@@ -1,8 +1,8 @@
 // SettingsView: switch states from the store at each showing, written back at each press.
 #include "screens/SettingsView.h"
 
-#include "audio/SoundType.h"
-#include "audio/SoundsController.h"
+#include "sound/SoundType.h"
+#include "sound/SoundsController.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"

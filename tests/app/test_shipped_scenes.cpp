@@ -10,8 +10,8 @@
 
 #include "analytics/AnalyticsManager.h"
 #include "app/Game.h"
-#include "audio/HapticsController.h"
-#include "audio/SoundsController.h"
+#include "sound/HapticsController.h"
+#include "sound/SoundsController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "audio/SoundsController.h"
+#include "sound/SoundsController.h"
 #include "config/RemoteConfig.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"

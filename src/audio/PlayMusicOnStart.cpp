@@ -1,9 +1,0 @@
-// PlayMusicOnStart: one call at start.
-#include "audio/PlayMusicOnStart.h"
-
-#include "audio/SoundsController.h"
-#include "platform/serial/FieldVisitor.h"
-
-void PlayMusicOnStart::Visit(engine::FieldVisitor& v) { v("music", music); }
-
-void PlayMusicOnStart::Start() { SoundsController::PlayMusicSound(music); }

@@ -1,0 +1,17 @@
+// Ambiance: a recurring sound, played at once and then every delay seconds of game time.
+#pragma once
+#include "sound/SoundType.h"
+#include "platform/core/Component.h"
+
+class Ambiance : public engine::Behaviour {
+    SPOKES_COMPONENT(Ambiance)
+public:
+    float delay = 5;
+    SoundType sound = SoundType::Empty;
+
+    void Visit(engine::FieldVisitor& v) override;
+    void Start() override;
+
+private:
+    engine::Routine Repeat();
+};

@@ -1,0 +1,9 @@
+// PlayMusicOnStart: one call at start.
+#include "sound/PlayMusicOnStart.h"
+
+#include "sound/SoundsController.h"
+#include "platform/serial/FieldVisitor.h"
+
+void PlayMusicOnStart::Visit(engine::FieldVisitor& v) { v("music", music); }
+
+void PlayMusicOnStart::Start() { SoundsController::PlayMusicSound(music); }

@@ -1,0 +1,13 @@
+// PlaySfx: plays its sound when a scene action or an animation event calls PlaySound().
+#pragma once
+#include "sound/SoundType.h"
+#include "platform/core/Component.h"
+
+class PlaySfx : public engine::Behaviour {
+    SPOKES_COMPONENT(PlaySfx)
+public:
+    SoundType soundType = SoundType::Empty;
+
+    void PlaySound();
+    void Visit(engine::FieldVisitor& v) override;
+};
