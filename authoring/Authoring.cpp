@@ -20,7 +20,8 @@ bool SetUpEngine(const std::string& assetsDir, std::string& error) {
     if (!layers.contains("layers") || !layers["layers"].is_array())
         return error = assetsDir + "/layers.json: expected a \"layers\" list", false;
     std::vector<std::string> names;
-    for (auto& n : layers["layers"]) names.push_back(n.is_string() ? n.get<std::string>() : "");
+    for (auto& n : layers["layers"])
+        names.push_back(n.is_string() ? n.get<std::string>() : "");
     engine::Layers::SetNames(names);
     spokes::RegisterAllComponents();
     auto& registry = engine::ComponentRegistry::Instance();

@@ -11,14 +11,15 @@
 #include "flow/SpawnPointHandler.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/SceneFile.h"
-#include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/spline/SplinePath.h"
+#include "platform/ui/ScreenLabel.h"
 #include "race/FileReader.h"
 #include "race/NameAssigner.h"
 #include "race/NpcGenerator.h"
@@ -29,7 +30,6 @@
 #include "rider/FinishLine.h"
 #include "rider/FinishMultiplier.h"
 #include "rider/ObstacleCollisionHandler.h"
-#include "platform/ui/ScreenLabel.h"
 #include "rider/SpeedTrigger.h"
 #include "rider/StuntController.h"
 
@@ -61,9 +61,7 @@ struct Mesh {
         return static_cast<int>(v.size()) - 1;
     }
     // A quad a b c d (b after a along the road, c and d their partners across), facing `a→b × a→c`.
-    void Quad(int a, int b, int c, int d) {
-        t.insert(t.end(), {a, b, c, c, b, d});
-    }
+    void Quad(int a, int b, int c, int d) { t.insert(t.end(), {a, b, c, c, b, d}); }
 };
 
 // A ribbon across the road between lateral offsets lo..hi at height dy above the samples.
@@ -87,8 +85,10 @@ void Side(Mesh& m, const std::vector<TrackSample>& s, float lateral, float depth
         m.Add(e - Vector3(0, depth, 0));
         if (i == 0) continue;
         int a = base + static_cast<int>(2 * i - 2), b = a + 2; // tops
-        if (leftSide) m.Quad(a + 1, b + 1, a, b);
-        else m.Quad(a, b, a + 1, b + 1);
+        if (leftSide)
+            m.Quad(a + 1, b + 1, a, b);
+        else
+            m.Quad(a, b, a + 1, b + 1);
     }
 }
 
@@ -123,8 +123,10 @@ public:
         Environment();
         GameObject& track = b_.Make("Track", nullptr, {}, {}, "track");
         for (size_t i = 0; i < l_.pieces.size(); ++i) {
-            if (l_.pieces[i].kind == TrackPiece::Kind::Ground) Ground(track, l_.pieces[i]);
-            else Ramp(track, l_.pieces[i]);
+            if (l_.pieces[i].kind == TrackPiece::Kind::Ground)
+                Ground(track, l_.pieces[i]);
+            else
+                Ramp(track, l_.pieces[i]);
         }
         Walls();
         Obstacles();
@@ -144,7 +146,8 @@ private:
     void Environment() {
         GameObject& env = b_.Make("Environment", nullptr, {}, {}, "environment");
         AddEnvironment(env, d_.theme);
-        GameObject& sun = b_.Make("Sun", nullptr, {}, d_.theme == "dusk" ? Vector3(22, 40, 0) : Vector3(48, 35, 0), "sun");
+        GameObject& sun =
+            b_.Make("Sun", nullptr, {}, d_.theme == "dusk" ? Vector3(22, 40, 0) : Vector3(48, 35, 0), "sun");
         AddLight(sun, d_.theme == "dusk" ? Color(1.0f, 0.72f, 0.55f, 1) : Color(1.0f, 0.96f, 0.88f, 1),
                  d_.theme == "dusk" ? 0.95f : 1.1f);
         TrackSample s0 = l_.At(0);
@@ -165,7 +168,8 @@ private:
             top.Add(s.c - s.right() * (s.width * 0.5f));
             top.Add(s.c + s.right() * (s.width * 0.5f));
         }
-        for (int i = 1; i < static_cast<int>(p.samples.size()); ++i) top.Quad(2 * i - 2, 2 * i, 2 * i - 1, 2 * i + 1);
+        for (int i = 1; i < static_cast<int>(p.samples.size()); ++i)
+            top.Quad(2 * i - 2, 2 * i, 2 * i - 1, 2 * i + 1);
         AddMesh(g, top.v, top.t, kAsphalt);
         Mesh slab = Slab(p.samples, 1.2f);
         AddMeshCollider(g, slab.v, slab.t);
@@ -189,15 +193,18 @@ private:
         Mesh vergeSides;
         Side(vergeSides, p.samples, -half - 9, 6, true);
         Side(vergeSides, p.samples, half + 9, 6, false);
-        for (auto& v : vergeSides.v) v.y -= 0.25f;
+        for (auto& v : vergeSides.v)
+            v.y -= 0.25f;
         AddMesh(b_.Make("Cliff", &g), vergeSides.v, vergeSides.t, Lit(0.5f, 0.42f, 0.34f));
-        for (auto& s : p.samples) pieceSamples_.push_back(s);
+        for (auto& s : p.samples)
+            pieceSamples_.push_back(s);
     }
 
     static void Append(Mesh& a, const Mesh& b) {
         int base = static_cast<int>(a.v.size());
         a.v.insert(a.v.end(), b.v.begin(), b.v.end());
-        for (int i : b.t) a.t.push_back(base + i);
+        for (int i : b.t)
+            a.t.push_back(base + i);
     }
 
     Mesh Dashes(const std::vector<TrackSample>& s) const {
@@ -227,7 +234,8 @@ private:
         Mesh w;
         int fa = w.Add(foot.c - r), fc = w.Add(foot.c + r), la = w.Add(lip.c - r), lc = w.Add(lip.c + r);
         int fa2 = w.Add(foot.c - r - down), fc2 = w.Add(foot.c + r - down);
-        int la2 = w.Add(lip.c - r - down - Vector3(0, lip.c.y - foot.c.y, 0)), lc2 = w.Add(lip.c + r - down - Vector3(0, lip.c.y - foot.c.y, 0));
+        int la2 = w.Add(lip.c - r - down - Vector3(0, lip.c.y - foot.c.y, 0)),
+            lc2 = w.Add(lip.c + r - down - Vector3(0, lip.c.y - foot.c.y, 0));
         w.Quad(fa, la, fc, lc);
         w.Quad(fc2, lc2, fa2, la2);
         w.Quad(fa2, la2, fa, la);
@@ -242,7 +250,8 @@ private:
         int t0 = sides.Add(foot.c + r), t1 = sides.Add(lip.c + r), t2 = sides.Add(foot.c + r - down),
             t3 = sides.Add(lip.c + r - Vector3(0, lip.c.y - foot.c.y, 0) - down);
         sides.Quad(t0, t1, t2, t3);
-        int u0 = sides.Add(lip.c - r), u1 = sides.Add(lip.c + r), u2 = sides.Add(lip.c - r - Vector3(0, lip.c.y - foot.c.y, 0) - down),
+        int u0 = sides.Add(lip.c - r), u1 = sides.Add(lip.c + r),
+            u2 = sides.Add(lip.c - r - Vector3(0, lip.c.y - foot.c.y, 0) - down),
             u3 = sides.Add(lip.c + r - Vector3(0, lip.c.y - foot.c.y, 0) - down);
         sides.Quad(u0, u2, u1, u3);
         AddMesh(b_.Make("RampSides", &g), sides.v, sides.t, kRampSide);
@@ -336,8 +345,8 @@ private:
                     Vector3 p = samples[i].c + samples[i].right() * rng_.Range(-half + 0.8f, half - 0.8f) +
                                 samples[i].forward() * rng_.Range(-1.2f, 1.2f);
                     float sz = rng_.Range(0.12f, 0.3f);
-                    Shape(b_, "Pebble", patch, "Sphere", Round3(p + Vector3(0, 0.03f, 0)), Round3(Vector3(sz, sz * 0.5f, sz)),
-                          (k % 2) ? kStone : Lit(0.45f, 0.4f, 0.36f));
+                    Shape(b_, "Pebble", patch, "Sphere", Round3(p + Vector3(0, 0.03f, 0)),
+                          Round3(Vector3(sz, sz * 0.5f, sz)), (k % 2) ? kStone : Lit(0.45f, 0.4f, 0.36f));
                 }
             }
             // Trigger volumes along the patch; each entry restarts the shake.
@@ -403,7 +412,8 @@ private:
     void Finish() {
         TrackSample s = l_.At(l_.finishS);
         GameObject& group = b_.Make("Finish", nullptr, {}, {}, "finish");
-        GameObject& line = b_.Make("FinishLine", &group, Round3(s.c + Vector3(0, 3, 0)), {0, Round3(s.yaw), 0}, "finishLine");
+        GameObject& line =
+            b_.Make("FinishLine", &group, Round3(s.c + Vector3(0, 3, 0)), {0, Round3(s.yaw), 0}, "finishLine");
         line.SetLayer(Layer("Trigger"));
         engine::Collider& volume = AddBox(line, Round3(Vector3(s.width + 2, 8, 1)), {0, 0, 0}, true);
         auto& finish = line.AddComponent<FinishLine>();
@@ -465,8 +475,10 @@ private:
             zone.CacheComponentsAndInitialize();
         }
         // The arrows point at a spot above the middle of the run-out.
-        TrackSample mid = l_.At(l_.zones.empty() ? l_.length : (l_.zones.front().span.s0 + l_.zones.back().span.s1) * 0.5f);
-        GameObject& target = b_.Make("FinishArrowTarget", &group, Round3(mid.c + Vector3(0, 2, 0)), {}, "finishArrowTarget");
+        TrackSample mid =
+            l_.At(l_.zones.empty() ? l_.length : (l_.zones.front().span.s0 + l_.zones.back().span.s1) * 0.5f);
+        GameObject& target =
+            b_.Make("FinishArrowTarget", &group, Round3(mid.c + Vector3(0, 2, 0)), {}, "finishArrowTarget");
         finish.finishArrowTarget.Reset(&target.transform());
         for (int side = -1; side <= 1; side += 2) {
             TrackSample at = l_.At(std::max(0.0f, l_.finishS - 25));
@@ -482,7 +494,7 @@ private:
 
     static Color Rainbow(float t) {
         // Red through orange, yellow, green, blue to violet.
-        static const Color kStops[] = {{0.95f, 0.2f, 0.2f, 1}, {1.0f, 0.55f, 0.1f, 1}, {1.0f, 0.88f, 0.1f, 1},
+        static const Color kStops[] = {{0.95f, 0.2f, 0.2f, 1},  {1.0f, 0.55f, 0.1f, 1},   {1.0f, 0.88f, 0.1f, 1},
                                        {0.3f, 0.85f, 0.25f, 1}, {0.15f, 0.55f, 0.95f, 1}, {0.65f, 0.3f, 0.95f, 1}};
         float x = std::clamp(t, 0.0f, 1.0f) * 5;
         int i = std::min(4, static_cast<int>(x));
@@ -507,18 +519,19 @@ private:
             float h = rng_.Range(2.5f, 5.0f);
             Vector3 p = s.c + s.right() * lat + Vector3(0, -0.25f, 0);
             GameObject& tree = b_.Make("Tree", &group, Round3(p), {0, Round3(rng_.Range(0, 360)), 0});
-            Shape(b_, "Trunk", tree, "Cylinder", {0, h * 0.2f, 0}, Round3(Vector3(0.35f, h * 0.2f, 0.35f)), Lit(0.45f, 0.3f, 0.18f));
+            Shape(b_, "Trunk", tree, "Cylinder", {0, h * 0.2f, 0}, Round3(Vector3(0.35f, h * 0.2f, 0.35f)),
+                  Lit(0.45f, 0.3f, 0.18f));
             float g = rng_.Range(0.0f, 0.15f);
-            Shape(b_, "Leaves", tree, "Cone", Round3(Vector3(0, h * 0.4f, 0)), Round3(Vector3(h * 0.55f, h * 0.8f, h * 0.55f)),
-                  Lit(0.12f + g, 0.45f + g, 0.2f));
+            Shape(b_, "Leaves", tree, "Cone", Round3(Vector3(0, h * 0.4f, 0)),
+                  Round3(Vector3(h * 0.55f, h * 0.8f, h * 0.55f)), Lit(0.12f + g, 0.45f + g, 0.2f));
         }
         // Pillars under the road where it is high above the valley.
         for (size_t i = 0; i < pieceSamples_.size(); i += 10) {
             const TrackSample& s = pieceSamples_[i];
             float h = s.c.y - 1.6f - (lo - 30);
             if (h < 2) continue;
-            Shape(b_, "Pillar", group, "Cylinder", Round3(s.c - Vector3(0, 1.6f + h * 0.5f, 0)), Round3(Vector3(2.2f, h * 0.5f, 2.2f)),
-                  kConcrete);
+            Shape(b_, "Pillar", group, "Cylinder", Round3(s.c - Vector3(0, 1.6f + h * 0.5f, 0)),
+                  Round3(Vector3(2.2f, h * 0.5f, 2.2f)), kConcrete);
         }
         // Mountains far away on both sides; the fog softens them.
         for (int k = 0; k < 14; ++k) {
@@ -529,8 +542,10 @@ private:
             Vector3 p = s.c + s.right() * (dist * static_cast<float>(side)) + s.forward() * rng_.Range(-40, 40);
             p.y = lo - 30;
             GameObject& m = b_.Make("Mountain", &group, Round3(p), {0, Round3(rng_.Range(0, 360)), 0});
-            Shape(b_, "Rock", m, "Cone", Round3(Vector3(0, h * 0.5f, 0)), Round3(Vector3(h * 1.4f, h, h * 1.2f)), Lit(0.45f, 0.5f, 0.55f));
-            Shape(b_, "Snow", m, "Cone", Round3(Vector3(0, h * 0.86f, 0)), Round3(Vector3(h * 0.4f, h * 0.28f, h * 0.35f)), Lit(0.96f, 0.97f, 1.0f));
+            Shape(b_, "Rock", m, "Cone", Round3(Vector3(0, h * 0.5f, 0)), Round3(Vector3(h * 1.4f, h, h * 1.2f)),
+                  Lit(0.45f, 0.5f, 0.55f));
+            Shape(b_, "Snow", m, "Cone", Round3(Vector3(0, h * 0.86f, 0)),
+                  Round3(Vector3(h * 0.4f, h * 0.28f, h * 0.35f)), Lit(0.96f, 0.97f, 1.0f));
         }
     }
 
@@ -567,7 +582,8 @@ private:
             for (const Span& g : l_.gaps)
                 if (s > g.s0 - 25 && s < g.s1 + 12) clear = false;
             for (const TrackPiece& p : l_.pieces)
-                if (p.kind == TrackPiece::Kind::Ramp && s > p.samples[0].s - 15 && s < p.samples[1].s + 5) clear = false;
+                if (p.kind == TrackPiece::Kind::Ramp && s > p.samples[0].s - 15 && s < p.samples[1].s + 5)
+                    clear = false;
             if (clear) {
                 at = s;
                 break;
@@ -598,7 +614,8 @@ private:
         if (d_.bonusGate) bonus.bonusLevelObj.Reset(&BonusGate());
         // Revival points: the handler's own node first, then along the road away from ramps and gaps.
         TrackSample s0 = l_.At(3);
-        GameObject& spawns = b_.Make("SpawnPoints", nullptr, Round3(s0.c + Vector3(0, 0.5f, 0)), {0, Round3(s0.yaw), 0}, "spawnPoints");
+        GameObject& spawns =
+            b_.Make("SpawnPoints", nullptr, Round3(s0.c + Vector3(0, 0.5f, 0)), {0, Round3(s0.yaw), 0}, "spawnPoints");
         spawns.AddComponent<SpawnPointHandler>();
         int n = 0;
         for (float s = 50; s < l_.finishS - 10; s += 50) {
@@ -606,7 +623,8 @@ private:
             for (const Span& g : l_.gaps)
                 if (s > g.s0 - 25 && s < g.s1 + 12) clear = false;
             for (const TrackPiece& p : l_.pieces)
-                if (p.kind == TrackPiece::Kind::Ramp && s > p.samples[0].s - 15 && s < p.samples[1].s + 5) clear = false;
+                if (p.kind == TrackPiece::Kind::Ramp && s > p.samples[0].s - 15 && s < p.samples[1].s + 5)
+                    clear = false;
             if (!clear) continue;
             TrackSample t = l_.At(s);
             Vector3 world = t.c + Vector3(0, 0.5f, 0) - spawns.transform().position();

@@ -30,7 +30,8 @@ void AddPrimitive(GameObject& go, const char* mesh, const Look& look) {
     r.RebuildMesh();
 }
 
-void AddMesh(GameObject& go, const std::vector<Vector3>& vertices, const std::vector<int>& triangles, const Look& look) {
+void AddMesh(GameObject& go, const std::vector<Vector3>& vertices, const std::vector<int>& triangles,
+             const Look& look) {
     auto& r = go.AddComponent<engine::MeshRenderer>();
     r.vertices = vertices;
     r.triangles = triangles;
@@ -75,8 +76,16 @@ const Theme kThemes[] = {
      Color(0.62f, 0.5f, 0.4f, 1), true, Color(0.62f, 0.6f, 0.62f, 1), Color(0.42f, 0.34f, 0.28f, 1), 60, 420},
     {"dusk", Color(0.55f, 0.5f, 0.66f, 1), Color(0.13f, 0.16f, 0.38f, 1), Color(0.95f, 0.55f, 0.45f, 1),
      Color(0.35f, 0.3f, 0.4f, 1), true, Color(0.5f, 0.48f, 0.62f, 1), Color(0.3f, 0.26f, 0.3f, 1), 40, 320},
-    {"day", Color(0.74f, 0.85f, 0.96f, 1), Color(0.2f, 0.46f, 0.9f, 1), Color(0.78f, 0.88f, 0.98f, 1),
-     Color(0.5f, 0.6f, 0.55f, 1), false, {}, {}, 70, 480},
+    {"day",
+     Color(0.74f, 0.85f, 0.96f, 1),
+     Color(0.2f, 0.46f, 0.9f, 1),
+     Color(0.78f, 0.88f, 0.98f, 1),
+     Color(0.5f, 0.6f, 0.55f, 1),
+     false,
+     {},
+     {},
+     70,
+     480},
 };
 } // namespace
 

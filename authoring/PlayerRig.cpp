@@ -155,23 +155,38 @@ std::vector<AnimatorState> BikeStates() {
     auto pos = TrackProperty::LocalPosition;
     return {
         // Superman: the rider rises off the saddle and lies out over the bar, the bike dropped under them.
-        State("Superman", {Track("Frame", pos, {Key(0, z), Key(0.5f, {0, -0.25f, 0.05f}), Key(1.1f, {0, -0.25f, 0.05f}), Key(1.6f, z)}),
-                           Track("HandleParent", pos, {Key(0, h), Key(0.5f, h + Vector3(0, -0.25f, 0.05f)), Key(1.1f, h + Vector3(0, -0.25f, 0.05f)), Key(1.6f, h)}),
-                           Track("BodyParent", pos, {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.15f, 0.05f)), Key(1.1f, bo + Vector3(0, 0.15f, 0.05f)), Key(1.6f, bo)}),
-                           Track("BodyParent", rot, {Key(0, z), Key(0.5f, {28, 0, 0}), Key(1.1f, {28, 0, 0}), Key(1.6f, z)})}),
+        State("Superman",
+              {Track("Frame", pos,
+                     {Key(0, z), Key(0.5f, {0, -0.25f, 0.05f}), Key(1.1f, {0, -0.25f, 0.05f}), Key(1.6f, z)}),
+               Track("HandleParent", pos,
+                     {Key(0, h), Key(0.5f, h + Vector3(0, -0.25f, 0.05f)), Key(1.1f, h + Vector3(0, -0.25f, 0.05f)),
+                      Key(1.6f, h)}),
+               Track("BodyParent", pos,
+                     {Key(0, bo), Key(0.5f, bo + Vector3(0, 0.15f, 0.05f)), Key(1.1f, bo + Vector3(0, 0.15f, 0.05f)),
+                      Key(1.6f, bo)}),
+               Track("BodyParent", rot, {Key(0, z), Key(0.5f, {28, 0, 0}), Key(1.1f, {28, 0, 0}), Key(1.6f, z)})}),
         // Bar spin: the handlebar turns a full circle under the raised hands.
-        State("BarSpin", {Track("HandleParent", rot, {Key(0, z), Key(0.3f, {0, 120, 0}), Key(0.6f, {0, 240, 0}), Key(0.9f, {0, 360, 0}), Key(1.2f, {0, 360, 0})})}),
+        State("BarSpin", {Track("HandleParent", rot,
+                                {Key(0, z), Key(0.3f, {0, 120, 0}), Key(0.6f, {0, 240, 0}), Key(0.9f, {0, 360, 0}),
+                                 Key(1.2f, {0, 360, 0})})}),
         // Table top: bike and body laid over sideways.
-        State("TableTop", {Track("Frame", rot, {Key(0, z), Key(0.45f, {0, 0, 55}), Key(0.8f, {0, 0, 55}), Key(1.2f, z)}),
-                           Track("HandleParent", rot, {Key(0, z), Key(0.45f, {0, 0, 55}), Key(0.8f, {0, 0, 55}), Key(1.2f, z)}),
-                           Track("BodyParent", rot, {Key(0, z), Key(0.45f, {0, 0, 25}), Key(0.8f, {0, 0, 25}), Key(1.2f, z)})}),
+        State("TableTop",
+              {Track("Frame", rot, {Key(0, z), Key(0.45f, {0, 0, 55}), Key(0.8f, {0, 0, 55}), Key(1.2f, z)}),
+               Track("HandleParent", rot, {Key(0, z), Key(0.45f, {0, 0, 55}), Key(0.8f, {0, 0, 55}), Key(1.2f, z)}),
+               Track("BodyParent", rot, {Key(0, z), Key(0.45f, {0, 0, 25}), Key(0.8f, {0, 0, 25}), Key(1.2f, z)})}),
         // Tail whip: the frame swings round the head tube while the rider holds the bar.
-        State("TailWhip", {Track("Frame", rot, {Key(0, z), Key(0.25f, {0, 90, 0}), Key(0.5f, {0, 180, 0}), Key(0.75f, {0, 270, 0}), Key(1.0f, {0, 360, 0})})}),
+        State("TailWhip", {Track("Frame", rot,
+                                 {Key(0, z), Key(0.25f, {0, 90, 0}), Key(0.5f, {0, 180, 0}), Key(0.75f, {0, 270, 0}),
+                                  Key(1.0f, {0, 360, 0})})}),
         // Bar twist: handlebar and body (riding on it) twist and back.
-        State("BarTwist", {Track("HandleParent", rot, {Key(0, z), Key(0.35f, {0, 70, 0}), Key(0.55f, {0, 70, 0}), Key(0.9f, z)})}),
+        State("BarTwist",
+              {Track("HandleParent", rot, {Key(0, z), Key(0.35f, {0, 70, 0}), Key(0.55f, {0, 70, 0}), Key(0.9f, z)})}),
         // No hander: body sits up and back while the hands spread.
-        State("NoHander", {Track("BodyParent", rot, {Key(0, z), Key(0.3f, {-10, 0, 0}), Key(0.7f, {-10, 0, 0}), Key(1.0f, z)}),
-                           Track("BodyParent", pos, {Key(0, bo), Key(0.3f, bo + Vector3(0, 0.06f, -0.03f)), Key(0.7f, bo + Vector3(0, 0.06f, -0.03f)), Key(1.0f, bo)})}),
+        State("NoHander",
+              {Track("BodyParent", rot, {Key(0, z), Key(0.3f, {-10, 0, 0}), Key(0.7f, {-10, 0, 0}), Key(1.0f, z)}),
+               Track("BodyParent", pos,
+                     {Key(0, bo), Key(0.3f, bo + Vector3(0, 0.06f, -0.03f)), Key(0.7f, bo + Vector3(0, 0.06f, -0.03f)),
+                      Key(1.0f, bo)})}),
     };
 }
 
@@ -180,10 +195,18 @@ std::vector<AnimatorState> HandStates() {
     auto pos = TrackProperty::LocalPosition;
     Vector3 l{-0.3f, 0, 0}, r{0.3f, 0, 0};
     return {
-        State("BarSpin", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.1f, 0.28f, -0.06f)), Key(0.9f, l + Vector3(-0.1f, 0.28f, -0.06f)), Key(1.2f, l)}),
-                          Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.1f, 0.28f, -0.06f)), Key(0.9f, r + Vector3(0.1f, 0.28f, -0.06f)), Key(1.2f, r)})}),
-        State("NoHander", {Track("HandL", pos, {Key(0, l), Key(0.3f, l + Vector3(-0.18f, 0.2f, -0.1f)), Key(0.7f, l + Vector3(-0.18f, 0.2f, -0.1f)), Key(1.0f, l)}),
-                           Track("HandR", pos, {Key(0, r), Key(0.3f, r + Vector3(0.18f, 0.2f, -0.1f)), Key(0.7f, r + Vector3(0.18f, 0.2f, -0.1f)), Key(1.0f, r)})}),
+        State("BarSpin", {Track("HandL", pos,
+                                {Key(0, l), Key(0.3f, l + Vector3(-0.1f, 0.28f, -0.06f)),
+                                 Key(0.9f, l + Vector3(-0.1f, 0.28f, -0.06f)), Key(1.2f, l)}),
+                          Track("HandR", pos,
+                                {Key(0, r), Key(0.3f, r + Vector3(0.1f, 0.28f, -0.06f)),
+                                 Key(0.9f, r + Vector3(0.1f, 0.28f, -0.06f)), Key(1.2f, r)})}),
+        State("NoHander", {Track("HandL", pos,
+                                 {Key(0, l), Key(0.3f, l + Vector3(-0.18f, 0.2f, -0.1f)),
+                                  Key(0.7f, l + Vector3(-0.18f, 0.2f, -0.1f)), Key(1.0f, l)}),
+                           Track("HandR", pos,
+                                 {Key(0, r), Key(0.3f, r + Vector3(0.18f, 0.2f, -0.1f)),
+                                  Key(0.7f, r + Vector3(0.18f, 0.2f, -0.1f)), Key(1.0f, r)})}),
     };
 }
 
@@ -277,10 +300,11 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     GameObject* grips[2];
     for (int side = -1; side <= 1; side += 2)
         grips[side < 0 ? 0 : 1] = &b.Make(side < 0 ? "HandL" : "HandR", &hand, {0.3f * static_cast<float>(side), 0, 0},
-                                           {0, 0, 0}, side < 0 ? "handL" : "handR");
+                                          {0, 0, 0}, side < 0 ? "handL" : "handR");
     auto& handAnim = hand.AddComponent<engine::Animator>();
     // Left on: a trick that lets go of the bar plays its hands here (nothing plays otherwise).
-    for (auto& s : HandStates()) handAnim.AddState(s);
+    for (auto& s : HandStates())
+        handAnim.AddState(s);
     GameObject& handleParent = b.Make("HandleParent", &bikeParent, kHandlePos, {0, 0, 0}, "handleParent");
 
     // Rider: the body node carries the riding figure (no head: the camera sits there).
@@ -303,7 +327,8 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     full.SetActive(false);
 
     auto& bikeAnim = bikeParent.AddComponent<engine::Animator>();
-    for (auto& s : BikeStates()) bikeAnim.AddState(s);
+    for (auto& s : BikeStates())
+        bikeAnim.AddState(s);
     bikeAnim.SetEnabled(false);
 
     // Crown: shown while leading, on the rider's head (the whole rider is what shows it, at the finish).
@@ -314,7 +339,8 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     Shape(b, "Band", crown, "Cylinder", {0, 0, 0}, {0.3f, 0.05f, 0.3f}, gold);
     for (int i = 0; i < 5; ++i) {
         float a = 72.0f * static_cast<float>(i) * 0.0174533f;
-        Shape(b, "Point", crown, "Cone", {0.12f * std::sin(a), 0.05f, 0.12f * std::cos(a)}, {0.07f, 0.14f, 0.07f}, gold);
+        Shape(b, "Point", crown, "Cone", {0.12f * std::sin(a), 0.05f, 0.12f * std::cos(a)}, {0.07f, 0.14f, 0.07f},
+              gold);
     }
     crown.SetActive(false);
 
@@ -347,7 +373,8 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     auto& offset = rotating.AddComponent<engine::CameraOffset>();
     offset.SetEnabled(false);
     auto& avoid = rotating.AddComponent<engine::CameraCollider>();
-    avoid.collideAgainst = (1 << Layer("Ground")) | (1 << Layer("Ramp")) | (1 << Layer("Wall")) | (1 << Layer("Obstacle"));
+    avoid.collideAgainst =
+        (1 << Layer("Ground")) | (1 << Layer("Ramp")) | (1 << Layer("Wall")) | (1 << Layer("Obstacle"));
     avoid.SetEnabled(false);
     rotating.SetActive(false);
 

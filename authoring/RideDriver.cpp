@@ -41,8 +41,9 @@ int Ride(const RideOptions& o) {
         engine::Display::Open(d);
         world.GetSystem<engine::InputSystem>();
         world.GetSystem<engine::RenderSystem>();
-        engine::CameraCollider::SetObstacleQuery([](const engine::Vector3& origin, const engine::Vector3& dir, float maxDistance,
-                                                    float radius, int mask, const std::string& ignoreTag, float& hit) {
+        engine::CameraCollider::SetObstacleQuery([](const engine::Vector3& origin, const engine::Vector3& dir,
+                                                    float maxDistance, float radius, int mask,
+                                                    const std::string& ignoreTag, float& hit) {
             engine::RaycastHit h;
             if (!engine::Physics::SphereCast(origin, radius, dir, h, maxDistance, mask)) return false;
             if (h.transform && h.transform->CompareTag(ignoreTag)) return false;
@@ -60,15 +61,17 @@ int Ride(const RideOptions& o) {
             if (o.verbose) std::printf("%7.2f  %s\n", engine::Time::time(), what.c_str());
         };
         std::string outcome = "unfinished";
-        EventManager::OnLevelStarted.Subscribe(decltype(EventManager::OnLevelStarted)::Handler::Inline(&bot, [&] { say("started"); }));
+        EventManager::OnLevelStarted.Subscribe(
+            decltype(EventManager::OnLevelStarted)::Handler::Inline(&bot, [&] { say("started"); }));
         EventManager::OnPerformStunt.Subscribe(decltype(EventManager::OnPerformStunt)::Handler::Inline(
             &bot, [&](float h) { say("stunt at height " + std::to_string(h)); }));
         EventManager::OnFinishLineReached.Subscribe(
             decltype(EventManager::OnFinishLineReached)::Handler::Inline(&bot, [&] { say("finish line"); }));
-        EventManager::OnLevelComplete.Subscribe(decltype(EventManager::OnLevelComplete)::Handler::Inline(&bot, [&](bool) {
-            outcome = "finished";
-            say("complete");
-        }));
+        EventManager::OnLevelComplete.Subscribe(
+            decltype(EventManager::OnLevelComplete)::Handler::Inline(&bot, [&](bool) {
+                outcome = "finished";
+                say("complete");
+            }));
         EventManager::OnPlayerDead.Subscribe(decltype(EventManager::OnPlayerDead)::Handler::Inline(
             &bot, [&](engine::Vector3 p, const EventManager::GameObjectList&) {
                 outcome = "failed";
@@ -84,8 +87,8 @@ int Ride(const RideOptions& o) {
                     wasGrounded = bike->isGrounded();
                     engine::Vector3 p = bike->transform().position();
                     char buf[160];
-                    std::snprintf(buf, sizeof buf, "%s at (%.1f %.1f %.1f) speed %.1f", wasGrounded ? "landed" : "airborne",
-                                  p.x, p.y, p.z, bike->currentSpeed());
+                    std::snprintf(buf, sizeof buf, "%s at (%.1f %.1f %.1f) speed %.1f",
+                                  wasGrounded ? "landed" : "airborne", p.x, p.y, p.z, bike->currentSpeed());
                     say(buf);
                 }
             }
@@ -93,13 +96,16 @@ int Ride(const RideOptions& o) {
                 if (auto* bike = world.FindObjectOfType<BicycleController>()) {
                     engine::Vector3 p = bike->transform().position();
                     char buf[200];
-                    std::snprintf(buf, sizeof buf, "pos (%.1f %.1f %.1f) yaw %.0f speed %.1f steer %.2f along %.1f lane %.1f wall %d grounded %d", p.x, p.y,
-                                  p.z, bike->transform().eulerAngles().y, bike->currentSpeed(), bot.steering(), bot.alongTrack(), bot.lane(), bike->isInCollision(),
-                                  bike->isGrounded());
+                    std::snprintf(
+                        buf, sizeof buf,
+                        "pos (%.1f %.1f %.1f) yaw %.0f speed %.1f steer %.2f along %.1f lane %.1f wall %d grounded %d",
+                        p.x, p.y, p.z, bike->transform().eulerAngles().y, bike->currentSpeed(), bot.steering(),
+                        bot.alongTrack(), bot.lane(), bike->isInCollision(), bike->isGrounded());
                     say(buf);
                 }
             while (nextShot < o.shots.size() && engine::Time::time() + 1e-6 >= o.shots[nextShot].first) {
-                if (engine::Display::SaveScreenshot(o.shots[nextShot].second)) say("picture " + o.shots[nextShot].second);
+                if (engine::Display::SaveScreenshot(o.shots[nextShot].second))
+                    say("picture " + o.shots[nextShot].second);
                 ++nextShot;
             }
         }

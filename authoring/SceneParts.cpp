@@ -14,7 +14,8 @@ GameObject& SceneBuilder::Make(const std::string& name, GameObject* parent, cons
     std::string key = id;
     if (key.empty()) {
         std::string stem;
-        for (char c : name) stem += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+        for (char c : name)
+            stem += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
         key = stem + "_" + std::to_string(counters_[stem]++);
     }
     go.SetId(key);
@@ -36,7 +37,8 @@ GameObject& Tube(SceneBuilder& b, const std::string& name, GameObject& parent, c
     Vector3 d = to - from;
     float len = glm::length(d);
     GameObject& go = b.Make(name, &parent, (from + to) * 0.5f);
-    go.transform().SetLocalRotation(engine::math::FromToRotation(engine::math::kUp, len > 1e-6f ? d / len : engine::math::kUp));
+    go.transform().SetLocalRotation(
+        engine::math::FromToRotation(engine::math::kUp, len > 1e-6f ? d / len : engine::math::kUp));
     go.transform().SetLocalScale({radius * 2, len * 0.5f, radius * 2});
     AddPrimitive(go, mesh, look);
     return go;

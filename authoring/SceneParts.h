@@ -61,7 +61,8 @@ void LinkDust(BicycleController& bike, GameObject& dust);
 engine::Collider& AddBox(GameObject& go, const Vector3& size, const Vector3& center = {0, 0, 0}, bool trigger = false);
 engine::Collider& AddSphere(GameObject& go, float radius, const Vector3& center = {0, 0, 0}, bool trigger = false);
 // direction: 0 x, 1 y, 2 z.
-engine::Collider& AddCapsule(GameObject& go, float radius, float height, int direction, const Vector3& center = {0, 0, 0});
+engine::Collider& AddCapsule(GameObject& go, float radius, float height, int direction,
+                             const Vector3& center = {0, 0, 0});
 void AddMeshCollider(GameObject& go, const std::vector<Vector3>& vertices, const std::vector<int>& triangles);
 engine::Rigidbody& AddBody(GameObject& go, float mass, bool kinematic, bool gravity);
 

@@ -25,8 +25,7 @@ struct Reader {
         if (it == node.end()) return true;
         if (!it->is_number()) return Fail(std::string(key) + " must be a number");
         float v = it->get<float>();
-        if (!(v >= lo && v <= hi))
-            return Fail(std::string(key) + " must be between " + Num(lo) + " and " + Num(hi));
+        if (!(v >= lo && v <= hi)) return Fail(std::string(key) + " must be between " + Num(lo) + " and " + Num(hi));
         out = v;
         return true;
     }
@@ -36,8 +35,8 @@ struct Reader {
         if (it == node.end()) return true;
         if (!it->is_number_integer()) return Fail(std::string(key) + " must be a whole number");
         int v = it->get<int>();
-        if (v < lo || v > hi) return Fail(std::string(key) + " must be between " + std::to_string(lo) + " and " +
-                                          std::to_string(hi));
+        if (v < lo || v > hi)
+            return Fail(std::string(key) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi));
         out = v;
         return true;
     }

@@ -12,11 +12,11 @@ struct Segment {
     enum class Type { Straight, Slope, Ramp, Gap, Left, Right, Finish };
     Type type = Type::Straight;
     float length = 20;
-    float grade = 0;   // slope: rise over run (negative goes downhill)
-    float height = 0;  // ramp: how far its lip rises above the road
-    float drop = 0;    // gap: the road after it is this much lower
-    float angle = 0;   // left / right: degrees turned over the length
-    float width = 0;   // 0: the track's width
+    float grade = 0;  // slope: rise over run (negative goes downhill)
+    float height = 0; // ramp: how far its lip rises above the road
+    float drop = 0;   // gap: the road after it is this much lower
+    float angle = 0;  // left / right: degrees turned over the length
+    float width = 0;  // 0: the track's width
     bool walls = false;
     int obstacles = 0; // rows of obstacles, each leaving a lane free; at most one per 30 units
     bool rough = false;
@@ -26,14 +26,14 @@ struct Segment {
     float runIn = 14;
     float rampLength = 8, rampHeight = 1.6f;
     float gapLength = 4;
-    int zones = 10;        // multiplier blocks x1 .. xN
+    int zones = 10; // multiplier blocks x1 .. xN
     float zoneLength = 5;
 };
 
 struct TrackDescription {
-    std::string name;         // the scene's name ("Level1")
-    int seed = 1;             // scenery and obstacle placement; --seed overrides
-    float width = 10;         // road width
+    std::string name; // the scene's name ("Level1")
+    int seed = 1;     // scenery and obstacle placement; --seed overrides
+    float width = 10; // road width
     engine::Vector3 start{0, 60, 0};
     std::string theme = "day"; // "day", "afternoon", "dusk": sky, fog and light
     int riders = 0;            // computer riders on the road (0: none)

@@ -61,12 +61,14 @@ bool TrackLayout::OnRoad(float s) const {
 
 float TrackLayout::minY() const {
     float y = line.empty() ? 0 : line.front().c.y;
-    for (auto& p : line) y = std::min(y, p.c.y);
+    for (auto& p : line)
+        y = std::min(y, p.c.y);
     return y;
 }
 float TrackLayout::maxY() const {
     float y = line.empty() ? 0 : line.front().c.y;
-    for (auto& p : line) y = std::max(y, p.c.y);
+    for (auto& p : line)
+        y = std::max(y, p.c.y);
     return y;
 }
 
@@ -174,12 +176,24 @@ TrackLayout LayOut(const TrackDescription& d, uint32_t seed) {
         float width = seg.width > 0 ? seg.width : d.width;
         float s0 = w.s;
         switch (seg.type) {
-        case Segment::Type::Straight: w.Road(seg.length, 0, 0, width); break;
-        case Segment::Type::Slope: w.Road(seg.length, seg.grade, 0, width); break;
-        case Segment::Type::Left: w.Road(seg.length, seg.grade, -seg.angle / seg.length, width); break;
-        case Segment::Type::Right: w.Road(seg.length, seg.grade, seg.angle / seg.length, width); break;
-        case Segment::Type::Ramp: w.Ramp(seg.length, seg.height, width); break;
-        case Segment::Type::Gap: w.Gap(seg.length, seg.drop, width); break;
+        case Segment::Type::Straight:
+            w.Road(seg.length, 0, 0, width);
+            break;
+        case Segment::Type::Slope:
+            w.Road(seg.length, seg.grade, 0, width);
+            break;
+        case Segment::Type::Left:
+            w.Road(seg.length, seg.grade, -seg.angle / seg.length, width);
+            break;
+        case Segment::Type::Right:
+            w.Road(seg.length, seg.grade, seg.angle / seg.length, width);
+            break;
+        case Segment::Type::Ramp:
+            w.Ramp(seg.length, seg.height, width);
+            break;
+        case Segment::Type::Gap:
+            w.Gap(seg.length, seg.drop, width);
+            break;
         case Segment::Type::Finish: {
             out.finishS = w.s;
             w.Road(seg.runIn, 0, 0, width);
@@ -192,9 +206,9 @@ TrackLayout LayOut(const TrackDescription& d, uint32_t seed) {
             }
             float z0 = w.s;
             for (int k = 0; k < seg.zones; ++k)
-                out.zones.push_back({{z0 + seg.zoneLength * static_cast<float>(k),
-                                      z0 + seg.zoneLength * static_cast<float>(k + 1)},
-                                     k + 1});
+                out.zones.push_back(
+                    {{z0 + seg.zoneLength * static_cast<float>(k), z0 + seg.zoneLength * static_cast<float>(k + 1)},
+                     k + 1});
             w.Road(seg.zoneLength * static_cast<float>(seg.zones) + 30, 0, 0, width);
             break;
         }

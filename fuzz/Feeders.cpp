@@ -22,7 +22,6 @@
 
 #include "analytics/AnalyticsBackend.h"
 #include "app/Game.h"
-#include "sound/SoundsData.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -35,6 +34,7 @@
 #include "platform/services/EventUploader.h"
 #include "platform/services/RemoteConfigService.h"
 #include "platform/services/ServedEntries.h"
+#include "sound/SoundsData.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +56,10 @@ const fs::path& WorkDir() {
         fs::path d = fs::temp_directory_path() / ("spokes-fuzz-" + std::to_string(::getpid()));
         fs::remove_all(d);
         fs::create_directories(d);
-        std::atexit([] { std::error_code ec; fs::remove_all(WorkDir(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(WorkDir(), ec);
+        });
         return d;
     }();
     return dir;
@@ -104,7 +107,8 @@ std::string GameAssets(std::initializer_list<const char*> ownFolders) {
     for (auto& entry : fs::directory_iterator(kAssets)) {
         const std::string name = entry.path().filename().string();
         bool own = false;
-        for (const char* f : ownFolders) own = own || name == f;
+        for (const char* f : ownFolders)
+            own = own || name == f;
         if (!own) {
             fs::create_symlink(entry.path(), dir / name);
             continue;
@@ -113,7 +117,8 @@ std::string GameAssets(std::initializer_list<const char*> ownFolders) {
         for (auto& file : fs::directory_iterator(entry.path()))
             fs::create_symlink(file.path(), dir / name / file.path().filename());
     }
-    for (const char* f : ownFolders) fs::create_directories(dir / f);
+    for (const char* f : ownFolders)
+        fs::create_directories(dir / f);
     engine::Application::SetAssetsDir(dir.string());
     spokes::RegisterAllComponents();
     if (!spokes::LoadLayerNames(dir.string())) Broken("the shipped layers.json does not load");
@@ -175,9 +180,9 @@ void FeedSettingsFile(const uint8_t* data, size_t size) {
         if (error.empty()) Broken("refused settings gave no reason");
         return;
     }
-    for (const char* key : {"network.reachability", "urls.connectivity_probe", "analytics.game_key",
-                            "analytics.secret_key", "analytics.event_app_id", "analytics.event_app_key",
-                            "ads.sdk_name"})
+    for (const char* key :
+         {"network.reachability", "urls.connectivity_probe", "analytics.game_key", "analytics.secret_key",
+          "analytics.event_app_id", "analytics.event_app_key", "ads.sdk_name"})
         (void)engine::Settings::GetString(key);
     (void)AnalyticsBackend::UploadOptionsFromSettings();
 }
@@ -241,7 +246,8 @@ struct EventRows {
             }
             if (sqlite3_step(insert) != SQLITE_DONE) Broken(std::string("insert: ") + sqlite3_errmsg(db));
             sqlite3_reset(insert);
-            for (auto& s : kUploaded) uploaded += fields[0] == s;
+            for (auto& s : kUploaded)
+                uploaded += fields[0] == s;
         }
         sqlite3_finalize(insert);
         Exec("COMMIT");
@@ -297,8 +303,8 @@ namespace {
 void WriteOddStore(const std::string& path, std::string_view input) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value)", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
         Broken("cannot build a store");
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
@@ -311,11 +317,20 @@ void WriteOddStore(const std::string& path, std::string_view input) {
         if (given < 2) sqlite3_bind_null(insert, 2);
         const std::string& v = f[2];
         switch (given < 3 ? 'n' : f[3].empty() ? 't' : f[3][0]) {
-        case 'i': sqlite3_bind_int64(insert, 3, std::strtoll(v.c_str(), nullptr, 10)); break;
-        case 'r': sqlite3_bind_double(insert, 3, std::strtod(v.c_str(), nullptr)); break;
-        case 'b': sqlite3_bind_blob(insert, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); break;
-        case 'n': sqlite3_bind_null(insert, 3); break;
-        default: sqlite3_bind_text(insert, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        case 'i':
+            sqlite3_bind_int64(insert, 3, std::strtoll(v.c_str(), nullptr, 10));
+            break;
+        case 'r':
+            sqlite3_bind_double(insert, 3, std::strtod(v.c_str(), nullptr));
+            break;
+        case 'b':
+            sqlite3_bind_blob(insert, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            break;
+        case 'n':
+            sqlite3_bind_null(insert, 3);
+            break;
+        default:
+            sqlite3_bind_text(insert, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         }
         sqlite3_step(insert);
         sqlite3_reset(insert);

@@ -22,10 +22,12 @@ void BM_FrameWithIdleBehaviours(benchmark::State& state) {
     // Ten behaviours an object, in a shallow hierarchy, like a level's riders and props.
     for (int i = 0; i < count / 10; ++i) {
         GameObject& o = GameObject::Create("obj");
-        for (int k = 0; k < 10; ++k) o.AddComponent<Idle>();
+        for (int k = 0; k < 10; ++k)
+            o.AddComponent<Idle>();
     }
     world.Frame(1.0 / 60); // starts
-    for (auto _ : state) world.Frame(1.0 / 60);
+    for (auto _ : state)
+        world.Frame(1.0 / 60);
     state.counters["behaviours"] = static_cast<double>(world.behaviourCount());
 }
 BENCHMARK(BM_FrameWithIdleBehaviours)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -73,7 +73,8 @@ int RunOne(const std::string& scene, const fs::path& dataDir, int fd) {
     const int code = game.Run();
     if (code != 0 || us.size() < kFrames) return 1;
     double mean = 0;
-    for (double u : us) mean += u;
+    for (double u : us)
+        mean += u;
     mean /= static_cast<double>(us.size());
     std::sort(us.begin(), us.end());
     char line[64];
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
     const std::string source = SPOKES_SOURCE_DIR;
     const std::string assets = source + "/assets";
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i) counts.push_back(std::max(0, std::atoi(argv[i])));
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::max(0, std::atoi(argv[i])));
     if (counts.empty()) counts = {0, 40, 100, 200};
     engine::Log::SetStderr(false);
     if (std::find(counts.begin(), counts.end(), 0) == counts.end()) counts.insert(counts.begin(), 0);
@@ -156,7 +158,8 @@ int main(int argc, char** argv) {
         std::printf("%8d %12.1f %12.1f %14s\n", riders, f.medianUs, f.meanUs, perRider);
     }
     fs::remove_all(dir);
-    if (at40 >= 0) std::printf("budget 1000 us per frame with 40 riders: %.1f us %s\n", at40, at40 <= 1000 ? "met" : "MISSED");
+    if (at40 >= 0)
+        std::printf("budget 1000 us per frame with 40 riders: %.1f us %s\n", at40, at40 <= 1000 ? "met" : "MISSED");
     if (per40 > 0 && perMax > 0)
         std::printf("linear: us per rider at the largest count / at 40 = %.2f (met within 1.5): %s\n", perMax / per40,
                     perMax / per40 <= 1.5 ? "met" : "MISSED");

@@ -87,8 +87,10 @@ int main(int argc, char** argv) {
     std::vector<int> riderCounts;
     bool shipped = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--shipped") shipped = true;
-        else riderCounts.push_back(std::max(0, std::atoi(argv[i])));
+        if (std::string(argv[i]) == "--shipped")
+            shipped = true;
+        else
+            riderCounts.push_back(std::max(0, std::atoi(argv[i])));
     }
     if (riderCounts.empty()) riderCounts = {0, 50, 100};
     std::string error;

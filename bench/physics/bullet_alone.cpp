@@ -86,8 +86,8 @@ Figures RunBulletAlone(const Level& level, int frames) {
         const float z = 4.0f * static_cast<float>(k) + 2;
         auto wall = std::make_unique<btCollisionObject>();
         wall->setCollisionShape(wallShape.get());
-        wall->setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                            btVector3(k % 2 ? 3.2f : -3.2f, level.TrackY(z) + 0.5f, z)));
+        wall->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(k % 2 ? 3.2f : -3.2f, level.TrackY(z) + 0.5f, z)));
         wall->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         wall->setActivationState(ISLAND_SLEEPING);
         world.addCollisionObject(wall.get());
@@ -167,7 +167,8 @@ Figures RunBulletAlone(const Level& level, int frames) {
             hits += ray.hasHit() ? 1 : 0;
         }
         world.stepSimulation(dt, 0, dt);
-        for (Rider& r : riders) r.trigger->setWorldTransform(r.body->getWorldTransform());
+        for (Rider& r : riders)
+            r.trigger->setWorldTransform(r.body->getWorldTransform());
         touching = 0;
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -180,7 +181,8 @@ Figures RunBulletAlone(const Level& level, int frames) {
     };
 
     Figures f;
-    for (int i = 0; i < 61; ++i) frame();
+    for (int i = 0; i < 61; ++i)
+        frame();
     std::vector<double> us;
     us.reserve(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
@@ -188,16 +190,19 @@ Figures RunBulletAlone(const Level& level, int frames) {
         frame();
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
     }
-    for (double u : us) f.mean += u;
+    for (double u : us)
+        f.mean += u;
     f.mean /= static_cast<double>(frames);
     std::sort(us.begin(), us.end());
     f.median = us[us.size() / 2];
     f.pairs = touching;
     f.hits = hits;
 
-    for (auto& body : bodies) world.removeRigidBody(body.get());
+    for (auto& body : bodies)
+        world.removeRigidBody(body.get());
     world.removeRigidBody(&player);
-    for (auto& o : objects) world.removeCollisionObject(o.get());
+    for (auto& o : objects)
+        world.removeCollisionObject(o.get());
     world.removeCollisionObject(track.get());
     return f;
 }

@@ -136,9 +136,12 @@ using benchphysics::Figures;
 // One level: track pieces of nx × nz quads, walls, riders and the player; times 1000 frames.
 Figures Run(int nx, int nz) {
     World world;
-    for (int k = 0; k < kPieces; ++k) AddPiece(k, nx, nz);
-    for (int k = 0; k < kWalls; ++k) AddWall(k);
-    for (int k = 0; k < kRiders; ++k) AddRider(k);
+    for (int k = 0; k < kPieces; ++k)
+        AddPiece(k, nx, nz);
+    for (int k = 0; k < kWalls; ++k)
+        AddWall(k);
+    for (int k = 0; k < kRiders; ++k)
+        AddRider(k);
     GameObject& player = GameObject::Create("Player");
     player.transform().SetPosition({0, 0.8f, 1});
     player.AddComponent<BoxCollider>().size = {0.4f, 1.2f, 1.6f};
@@ -152,7 +155,8 @@ Figures Run(int nx, int nz) {
     auto t0 = std::chrono::steady_clock::now();
     world.Frame(0.02); // builds every body, merges the track
     f.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    for (int i = 0; i < 60; ++i) world.Frame(0.02);
+    for (int i = 0; i < 60; ++i)
+        world.Frame(0.02);
     const int frames = 1000;
     std::vector<double> us;
     us.reserve(frames);
@@ -161,7 +165,8 @@ Figures Run(int nx, int nz) {
         world.Frame(0.02); // exactly one fixed step, its probes included
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
     }
-    for (double u : us) f.mean += u;
+    for (double u : us)
+        f.mean += u;
     f.mean /= frames;
     f.median = Percentile(us, 0.5);
     f.p95 = Percentile(us, 0.95);

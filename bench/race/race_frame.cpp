@@ -84,7 +84,8 @@ void BM_RaceFrame(benchmark::State& state) {
     World world;
     Setup();
     Race race = BuildRace();
-    for (int i = 0; i < 60; ++i) world.Frame(1.0 / 60.0); // riders settled on the ground
+    for (int i = 0; i < 60; ++i)
+        world.Frame(1.0 / 60.0); // riders settled on the ground
     float z = 0;
     for (auto _ : state) {
         z += 0.4f;

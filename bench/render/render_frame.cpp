@@ -31,8 +31,8 @@ MaterialDesc Mat(Color c, Shading s = Shading::Lit) {
     return d;
 }
 
-GameObject& Piece(const char* name, PrimitiveType type, Vector3 pos, Vector3 euler, Vector3 scale, const MaterialDesc& mat,
-                  Transform* parent = nullptr) {
+GameObject& Piece(const char* name, PrimitiveType type, Vector3 pos, Vector3 euler, Vector3 scale,
+                  const MaterialDesc& mat, Transform* parent = nullptr) {
     auto& go = GameObject::Create(name);
     if (parent) go.transform().SetParent(parent, false);
     go.transform().SetLocalPosition(pos);
@@ -53,7 +53,8 @@ const char* kNames[] = {"Mia", "Leo", "Ava", "Kai", "Zoe", "Max", "Ivy", "Sam", 
 // 400 track renderers: road slabs, ramps, walls, posts and obstacles along a winding course.
 int BuildTrack() {
     int pieces = 0;
-    const Color road(0.36f, 0.38f, 0.45f), lane(0.95f, 0.95f, 0.9f), wallA(0.9f, 0.2f, 0.22f), wallB(0.96f, 0.96f, 0.96f);
+    const Color road(0.36f, 0.38f, 0.45f), lane(0.95f, 0.95f, 0.9f), wallA(0.9f, 0.2f, 0.22f),
+        wallB(0.96f, 0.96f, 0.96f);
     const Color ramp(1.0f, 0.72f, 0.12f), block(0.25f, 0.62f, 0.95f);
     for (int i = 0; pieces < 400; ++i) {
         float z = static_cast<float>(i) * 4.0f;
@@ -61,8 +62,10 @@ int BuildTrack() {
         float yaw = TrackYaw(z);
         Piece("Road", PrimitiveType::Cube, c + Vector3(0, -0.25f, 0), {0, yaw, 0}, {7, 0.5f, 4.05f}, Mat(road));
         Piece("Lane", PrimitiveType::Cube, c + Vector3(0, 0.01f, 0), {0, yaw, 0}, {0.15f, 0.02f, 2}, Mat(lane));
-        Piece("WallL", PrimitiveType::Cube, c + Vector3(-3.6f, 0.4f, 0), {0, yaw, 0}, {0.3f, 0.8f, 4}, Mat(i % 2 ? wallA : wallB));
-        Piece("WallR", PrimitiveType::Cube, c + Vector3(3.6f, 0.4f, 0), {0, yaw, 0}, {0.3f, 0.8f, 4}, Mat(i % 2 ? wallB : wallA));
+        Piece("WallL", PrimitiveType::Cube, c + Vector3(-3.6f, 0.4f, 0), {0, yaw, 0}, {0.3f, 0.8f, 4},
+              Mat(i % 2 ? wallA : wallB));
+        Piece("WallR", PrimitiveType::Cube, c + Vector3(3.6f, 0.4f, 0), {0, yaw, 0}, {0.3f, 0.8f, 4},
+              Mat(i % 2 ? wallB : wallA));
         pieces += 4;
         if (i % 6 == 3) {
             Piece("Ramp", PrimitiveType::Wedge, c + Vector3(-1.2f, 0.4f, 0), {0, yaw, 0}, {2.4f, 0.8f, 3}, Mat(ramp));
@@ -82,7 +85,8 @@ int BuildRider(int index, Vector3 at, Color shirt, Color helmet) {
     root.transform().SetPosition(at);
     root.transform().SetEulerAngles({0, TrackYaw(at.z), 0});
     Transform* t = &root.transform();
-    const Color tyre(0.08f, 0.08f, 0.09f), frame(0.85f, 0.85f, 0.88f), skin(0.95f, 0.78f, 0.62f), pants(0.15f, 0.2f, 0.35f);
+    const Color tyre(0.08f, 0.08f, 0.09f), frame(0.85f, 0.85f, 0.88f), skin(0.95f, 0.78f, 0.62f),
+        pants(0.15f, 0.2f, 0.35f);
     Piece("WheelF", PrimitiveType::Cylinder, {0, 0.35f, 0.55f}, {0, 0, 90}, {0.7f, 0.04f, 0.7f}, Mat(tyre), t);
     Piece("WheelB", PrimitiveType::Cylinder, {0, 0.35f, -0.55f}, {0, 0, 90}, {0.7f, 0.04f, 0.7f}, Mat(tyre), t);
     Piece("Frame", PrimitiveType::Cube, {0, 0.55f, 0}, {-12, 0, 0}, {0.06f, 0.08f, 1.05f}, Mat(frame), t);
@@ -114,7 +118,8 @@ void BuildScene(bool withParticles) {
     sun.AddComponent<Light>().intensity = 1.05f;
     Piece("Ground", PrimitiveType::Plane, {0, -0.6f, 300}, {0, 0, 0}, {80, 1, 80}, Mat({0.42f, 0.68f, 0.34f}));
     BuildTrack();
-    const Color shirts[] = {{0.9f, 0.2f, 0.2f}, {0.2f, 0.5f, 0.95f}, {0.2f, 0.8f, 0.35f}, {0.95f, 0.6f, 0.1f}, {0.7f, 0.3f, 0.85f}};
+    const Color shirts[] = {
+        {0.9f, 0.2f, 0.2f}, {0.2f, 0.5f, 0.95f}, {0.2f, 0.8f, 0.35f}, {0.95f, 0.6f, 0.1f}, {0.7f, 0.3f, 0.85f}};
     for (int i = 0; i < 60; ++i) {
         const int row = i / 3; // rows of three
         float z = 6.0f + static_cast<float>(row) * 5.5f;
@@ -158,9 +163,12 @@ int main(int argc, char** argv) {
     std::string shot;
     bool particles = true;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shot = argv[++i];
-        else if (!std::strcmp(argv[i], "--no-particles")) particles = false;
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
+            shot = argv[++i];
+        else if (!std::strcmp(argv[i], "--no-particles"))
+            particles = false;
         else {
             std::printf("usage: bench_render [--frames N] [--screenshot FILE] [--no-particles]\n");
             return 2;
@@ -177,7 +185,8 @@ int main(int argc, char** argv) {
         World world;
         BuildScene(particles);
         auto& rs = world.GetSystem<RenderSystem>();
-        for (int i = 0; i < 10; ++i) world.Frame(1.0 / 60.0); // uploads, first-frame work
+        for (int i = 0; i < 10; ++i)
+            world.Frame(1.0 / 60.0); // uploads, first-frame work
         std::vector<double> ms;
         ms.reserve(static_cast<size_t>(frames));
         for (int i = 0; i < frames; ++i) {
@@ -188,9 +197,11 @@ int main(int argc, char** argv) {
         }
         std::sort(ms.begin(), ms.end());
         double sum = 0;
-        for (double m : ms) sum += m;
+        for (double m : ms)
+            sum += m;
         const auto& s = rs.lastStats();
-        std::printf("render frame, 60 riders + 400 track pieces, %dx%d off-screen, %d frames\n", Display::width(), Display::height(), frames);
+        std::printf("render frame, 60 riders + 400 track pieces, %dx%d off-screen, %d frames\n", Display::width(),
+                    Display::height(), frames);
         std::printf("  mean %.2f ms  median %.2f ms  p95 %.2f ms  max %.2f ms\n", sum / static_cast<double>(ms.size()),
                     ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
         std::printf("  draw calls %d  instances %d  triangles %d\n", s.drawCalls, s.instances, s.triangles);

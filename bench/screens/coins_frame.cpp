@@ -63,7 +63,8 @@ int main() {
         engine::GameObject* screens = engine::Instantiate(engine::PrefabRef{"Screens"});
         if (!screens) return 1;
         auto& ui = world.GetSystem<engine::UiSystem>();
-        for (int i = 0; i < 6; ++i) world.Frame(kFrame);
+        for (int i = 0; i < 6; ++i)
+            world.Frame(kFrame);
         GlobalPrefs::SetFinishMultiplier(7);
         GlobalPrefs::SetNpcHitCounter(10);
         EventManager::DoFireLevelComplete(true);
@@ -91,11 +92,12 @@ int main() {
     }
     std::sort(frames.begin(), frames.end());
     double sum = 0;
-    for (double f : frames) sum += f;
-    std::printf("complete screen, coins flying: %zu frames over %d runs, up to %zu coins at once\n", frames.size(), kRuns,
-                mostCoins);
+    for (double f : frames)
+        sum += f;
+    std::printf("complete screen, coins flying: %zu frames over %d runs, up to %zu coins at once\n", frames.size(),
+                kRuns, mostCoins);
     std::printf("interface work per frame: mean %.3f ms, median %.3f ms, 95th %.3f ms, worst %.3f ms (budget 1 ms)\n",
-                sum / static_cast<double>(frames.size()), frames[frames.size() / 2],
-                frames[frames.size() * 95 / 100], frames.back());
+                sum / static_cast<double>(frames.size()), frames[frames.size() / 2], frames[frames.size() * 95 / 100],
+                frames.back());
     return 0;
 }

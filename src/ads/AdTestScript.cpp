@@ -12,13 +12,14 @@ void AdTestScript::Visit(engine::FieldVisitor& v) {
 }
 
 std::vector<engine::Ref<engine::Button>*> AdTestScript::All() {
-    return {&MaxCallRewarded, &MaxCallInterstitial, &MaxCallBanner, &MaxHideBanner, &MaxCallMrec, &CallRewarded,
-            &CallInterstitial, &CallBanner, &HideBanner, &CallMrec, &HideMrec, &MaxHideMrec};
+    return {&MaxCallRewarded,  &MaxCallInterstitial, &MaxCallBanner, &MaxHideBanner, &MaxCallMrec, &CallRewarded,
+            &CallInterstitial, &CallBanner,          &HideBanner,    &CallMrec,      &HideMrec,    &MaxHideMrec};
 }
 
 void AdTestScript::OnEnable() {
     auto bind = [this](engine::Ref<engine::Button>& button, void (AdsManager::*hook)()) {
-        if (engine::Button* b = button.Get()) b->onClick.AddListener(this, [hook] {
+        if (engine::Button* b = button.Get())
+            b->onClick.AddListener(this, [hook] {
                 if (AdsManager* m = AdsManager::Instance(); m && hook) (m->*hook)();
             });
     };
@@ -27,7 +28,8 @@ void AdTestScript::OnEnable() {
     bind(MaxCallBanner, &AdsManager::ShowMaxBanner);
     bind(MaxHideBanner, &AdsManager::HideMaxBanner);
     bind(MaxCallMrec, &AdsManager::ShowMrecBanner);
-    for (auto* lookOnly : {&CallRewarded, &CallInterstitial, &CallBanner, &HideBanner, &CallMrec, &HideMrec, &MaxHideMrec})
+    for (auto* lookOnly :
+         {&CallRewarded, &CallInterstitial, &CallBanner, &HideBanner, &CallMrec, &HideMrec, &MaxHideMrec})
         bind(*lookOnly, nullptr);
 }
 

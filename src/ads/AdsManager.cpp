@@ -39,7 +39,8 @@ template <class Notice, class Fn> void Subscribe(std::vector<std::function<void(
 
 AdsManager* AdsManager::Instance() {
     if (AdsManager* known = m_Instance.Get()) return known;
-    if (engine::World* world = engine::World::CurrentOrNull()) m_Instance.Reset(world->FindObjectOfType<AdsManager>(true));
+    if (engine::World* world = engine::World::CurrentOrNull())
+        m_Instance.Reset(world->FindObjectOfType<AdsManager>(true));
     return m_Instance.Get();
 }
 
@@ -79,13 +80,17 @@ void AdsManager::OnEnable() {
     Subscribe(unsubscribe_, sdk.Interstitial.OnAdHidden,
               [this](const std::string& unit, const engine::AdInfo& info) { OnInterstitialClosed(unit, info); });
     Subscribe(unsubscribe_, sdk.Interstitial.OnAdDisplayFailed,
-              [this](const std::string&, const engine::AdErrorInfo&, const engine::AdInfo&) { OnInterstitialDisplayFailed(); });
-    Subscribe(unsubscribe_, sdk.Banner.OnAdLoaded, [this](const std::string&, const engine::AdInfo&) { OnBannerLoaded(); });
+              [this](const std::string&, const engine::AdErrorInfo&, const engine::AdInfo&) {
+                  OnInterstitialDisplayFailed();
+              });
+    Subscribe(unsubscribe_, sdk.Banner.OnAdLoaded,
+              [this](const std::string&, const engine::AdInfo&) { OnBannerLoaded(); });
     EventManager::OnAdmobAdClosed += EventHandler<void()>(this, &AdsManager::OnAdmobInterstitialClosed);
 }
 
 void AdsManager::OnDisable() {
-    for (auto& off : unsubscribe_) off();
+    for (auto& off : unsubscribe_)
+        off();
     unsubscribe_.clear();
     EventManager::OnAdmobAdClosed -= EventHandler<void()>(this, &AdsManager::OnAdmobInterstitialClosed);
 }
@@ -264,18 +269,21 @@ void AdsManager::ShowRewardedAd(const std::string& placement, std::function<void
             engine::Log::Info(kTag, "IsMaxRewardedAdLoaded False");
             if (isMaxAvailable) AnalyticsManager::LogRewardedVideoFailedEvent(AdNetwork::MaxAdNetwork);
             engine::Log::Info(kTag, "IsAdmobRewardedAdLoaded False");
-            AnalyticsManager::LogRewardedVideoFailedEvent(isMaxAvailable ? AdNetwork::AdmobAdNetwork : AdNetwork::AdmobOnly);
+            AnalyticsManager::LogRewardedVideoFailedEvent(isMaxAvailable ? AdNetwork::AdmobAdNetwork
+                                                                         : AdNetwork::AdmobOnly);
             if (callback) callback(false);
             return;
         }
         AnalyticsManager::LogRewardedVideoSuccessEvent(AdNetwork::MaxAdNetwork);
         IAdNetwork* network = adNetwork.Get();
-        engine::Log::Info(kTag, std::string(" >>> isMaxAvailable ") + network->name() + " (" + network->TypeName() + ")");
+        engine::Log::Info(kTag,
+                          std::string(" >>> isMaxAvailable ") + network->name() + " (" + network->TypeName() + ")");
         canShowAppOpenAd = false;
         engine::Ref<AdsManager> self(this);
         network->ShowRewardedAd(placement, [self, placement, callback = std::move(callback)](bool success) {
             AdsManager* m = self.Get();
-            if (success && m && m->isMaxAvailable) AnalyticsManager::LogRewardedVideoShownEvent(placement, AdNetwork::MaxAdNetwork);
+            if (success && m && m->isMaxAvailable)
+                AnalyticsManager::LogRewardedVideoShownEvent(placement, AdNetwork::MaxAdNetwork);
             if (callback) callback(success);
         });
     } catch (const std::exception& e) {

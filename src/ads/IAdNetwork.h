@@ -10,9 +10,9 @@ public:
     static constexpr const char* kTypeName = "IAdNetwork";
 
     std::function<void(bool)> m_RewardedVideoAdCallback; // reserved; nothing uses it
-    bool initComplete = false; // a banner has loaded
-    bool isAdmobOnly = false;  // cleared by the manager before it initialises the network
-    bool debugLogs = false;    // not consulted
+    bool initComplete = false;                           // a banner has loaded
+    bool isAdmobOnly = false;                            // cleared by the manager before it initialises the network
+    bool debugLogs = false;                              // not consulted
 
     void VisitNetwork(engine::FieldVisitor& v);
 

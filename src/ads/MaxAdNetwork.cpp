@@ -59,36 +59,44 @@ void MaxAdNetwork::OnEnable() {
     Subscribe(unsubscribe_, m.Rewarded.OnAdReceivedReward,
               [this](const std::string&, const AdReward&, const AdInfo&) { rewardVideoFlag = true; });
     Subscribe(unsubscribe_, m.Rewarded.OnAdHidden, [this](const std::string&, const AdInfo&) { LoadRewardedAd(); });
-    Subscribe(unsubscribe_, m.Rewarded.OnAdLoaded, [this](const std::string&, const AdInfo&) { rewardedAdRetryAttempt = 0; });
+    Subscribe(unsubscribe_, m.Rewarded.OnAdLoaded,
+              [this](const std::string&, const AdInfo&) { rewardedAdRetryAttempt = 0; });
     Subscribe(unsubscribe_, m.Rewarded.OnAdLoadFailed, [this](const std::string&, const AdErrorInfo&) {
         const double delay = RetryDelay(rewardedAdRetryAttempt);
         if (delay > 0) StartRoutine(RetryAfter(delay, false));
     });
-    Subscribe(unsubscribe_, m.Rewarded.OnAdDisplayFailed, [this](const std::string&, const AdErrorInfo&, const AdInfo&) {
-        if (_maxInitComplete) AnalyticsManager::LogRewardedVideoDisplayFailedEvent(AdNetwork::MaxAdNetwork);
-    });
+    Subscribe(unsubscribe_, m.Rewarded.OnAdDisplayFailed,
+              [this](const std::string&, const AdErrorInfo&, const AdInfo&) {
+                  if (_maxInitComplete) AnalyticsManager::LogRewardedVideoDisplayFailedEvent(AdNetwork::MaxAdNetwork);
+              });
 
-    Subscribe(unsubscribe_, m.Interstitial.OnAdHidden, [this](const std::string&, const AdInfo&) { LoadInterstitialAd(); });
+    Subscribe(unsubscribe_, m.Interstitial.OnAdHidden,
+              [this](const std::string&, const AdInfo&) { LoadInterstitialAd(); });
     Subscribe(unsubscribe_, m.Interstitial.OnAdLoadFailed, [this](const std::string&, const AdErrorInfo&) {
         const double delay = RetryDelay(interAdRetryAttempt);
         if (delay > 0) StartRoutine(RetryAfter(delay, true));
     });
-    Subscribe(unsubscribe_, m.Interstitial.OnAdLoaded, [this](const std::string&, const AdInfo&) { interAdRetryAttempt = 0; });
-    Subscribe(unsubscribe_, m.Interstitial.OnAdDisplayFailed, [this](const std::string&, const AdErrorInfo&, const AdInfo&) {
-        if (_maxInitComplete) AnalyticsManager::LogInterVideoDisplayFailedEvent(AdNetwork::MaxAdNetwork);
-    });
+    Subscribe(unsubscribe_, m.Interstitial.OnAdLoaded,
+              [this](const std::string&, const AdInfo&) { interAdRetryAttempt = 0; });
+    Subscribe(unsubscribe_, m.Interstitial.OnAdDisplayFailed,
+              [this](const std::string&, const AdErrorInfo&, const AdInfo&) {
+                  if (_maxInitComplete) AnalyticsManager::LogInterVideoDisplayFailedEvent(AdNetwork::MaxAdNetwork);
+              });
 
     Subscribe(unsubscribe_, m.Banner.OnAdLoaded, [this](const std::string&, const AdInfo&) {
         isBannerLoaded = true;
         initComplete = true;
     });
-    Subscribe(unsubscribe_, m.Banner.OnAdLoadFailed, [this](const std::string&, const AdErrorInfo&) { isBannerLoaded = false; });
+    Subscribe(unsubscribe_, m.Banner.OnAdLoadFailed,
+              [this](const std::string&, const AdErrorInfo&) { isBannerLoaded = false; });
 }
 
 void MaxAdNetwork::OnDisable() {
-    for (auto& off : unsubscribe_) off();
+    for (auto& off : unsubscribe_)
+        off();
     unsubscribe_.clear();
-    for (auto& off : unsubscribeMrec_) off();
+    for (auto& off : unsubscribeMrec_)
+        off();
     unsubscribeMrec_.clear();
 }
 
@@ -120,8 +128,10 @@ engine::Routine MaxAdNetwork::StartUpLoading() {
 
 engine::Routine MaxAdNetwork::RetryAfter(double seconds, bool interstitial) {
     co_await engine::WaitForSeconds(seconds); // game time: a paused game retries later
-    if (interstitial) LoadInterstitialAd();
-    else LoadRewardedAd();
+    if (interstitial)
+        LoadInterstitialAd();
+    else
+        LoadRewardedAd();
 }
 
 void MaxAdNetwork::Update() {
@@ -172,8 +182,10 @@ void MaxAdNetwork::InitializeMRecAds() {
     auto& m = Sdk();
     m.CreateMRec(MRecAdUnitId, engine::AdViewPosition::BottomCenter);
     if (unsubscribeMrec_.empty()) {
-        Subscribe(unsubscribeMrec_, m.MRec.OnAdLoaded, [this](const std::string&, const AdInfo&) { isMrecLoaded = true; });
-        Subscribe(unsubscribeMrec_, m.MRec.OnAdLoadFailed, [this](const std::string&, const AdErrorInfo&) { isMrecLoaded = false; });
+        Subscribe(unsubscribeMrec_, m.MRec.OnAdLoaded,
+                  [this](const std::string&, const AdInfo&) { isMrecLoaded = true; });
+        Subscribe(unsubscribeMrec_, m.MRec.OnAdLoadFailed,
+                  [this](const std::string&, const AdErrorInfo&) { isMrecLoaded = false; });
         for (auto* quiet : {&m.MRec.OnAdClicked, &m.MRec.OnAdRevenuePaid, &m.MRec.OnAdExpanded, &m.MRec.OnAdCollapsed})
             Subscribe(unsubscribeMrec_, *quiet, [](const std::string&, const AdInfo&) {});
     }

@@ -22,7 +22,9 @@ std::string DoubleText(double value) {
 }
 } // namespace
 
-std::string RevenueEventsManager::AdjustAdRevenueEvent() { return engine::Settings::GetString("ads.revenue_event_token"); }
+std::string RevenueEventsManager::AdjustAdRevenueEvent() {
+    return engine::Settings::GetString("ads.revenue_event_token");
+}
 std::string RevenueEventsManager::AdPlatform() { return engine::Settings::GetString("ads.ad_platform", "max"); }
 std::string RevenueEventsManager::AttributionSource() {
     return engine::Settings::GetString("ads.attribution_source", "max_sdk");

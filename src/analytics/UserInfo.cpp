@@ -16,8 +16,8 @@ constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999ll; // the last tick of y
 
 // The local clock's offset from universal time at that universal moment, in ticks.
 int64_t LocalOffsetTicks(int64_t utcTicks) {
-    const std::time_t secs = static_cast<std::time_t>((utcTicks - PackedDateTime::kUnixEpochTicks) /
-                                                      PackedDateTime::kTicksPerSecond);
+    const std::time_t secs =
+        static_cast<std::time_t>((utcTicks - PackedDateTime::kUnixEpochTicks) / PackedDateTime::kTicksPerSecond);
     std::tm local{};
     tzset();
     localtime_r(&secs, &local);
@@ -32,8 +32,10 @@ PackedDateTime PackedDateTime::Now() {
 
 int64_t PackedDateTime::ToBinary() const {
     switch (kind) {
-    case Kind::Unspecified: return ticks;
-    case Kind::Utc: return static_cast<int64_t>(static_cast<uint64_t>(ticks) | kUtcMask);
+    case Kind::Unspecified:
+        return ticks;
+    case Kind::Utc:
+        return static_cast<int64_t>(static_cast<uint64_t>(ticks) | kUtcMask);
     case Kind::Local: {
         // Local times are kept as universal ticks, wrapped into the 62-bit field when negative.
         int64_t utc = ticks - LocalOffsetTicks(ticks);
@@ -68,7 +70,8 @@ PackedDateTime UserInfo::LoadTime(const std::string& key, const PackedDateTime& 
     int64_t data = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), data);
     PackedDateTime out;
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !PackedDateTime::FromBinary(data, out))
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+        !PackedDateTime::FromBinary(data, out))
         return defaultValue;
     return out;
 }
@@ -93,9 +96,7 @@ void UserInfo::SetDay7EventLogged(bool value) { SaveBool(Day7EventLoggedPrefsKey
 int UserInfo::WatchedRewardedCount() { return engine::Prefs::GetInt(WatchedRewardedCountPrefKey, 0); }
 void UserInfo::SetWatchedRewardedCount(int value) { engine::Prefs::SetInt(WatchedRewardedCountPrefKey, value); }
 int UserInfo::WatchedInterstitialCount() { return engine::Prefs::GetInt(WatchedInterstitialCountPrefKey, 0); }
-void UserInfo::SetWatchedInterstitialCount(int value) {
-    engine::Prefs::SetInt(WatchedInterstitialCountPrefKey, value);
-}
+void UserInfo::SetWatchedInterstitialCount(int value) { engine::Prefs::SetInt(WatchedInterstitialCountPrefKey, value); }
 
 void UserInfoManager::OnRewardedVideoShown(const std::string&, bool result) {
     if (result) UserInfo::SetWatchedRewardedCount(UserInfo::WatchedRewardedCount() + 1);

@@ -108,20 +108,27 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             return error = a + " must be a non-negative whole number, not '" + v + "'", std::nullopt;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--keep-logs") o.keepLogs = true;
-        else if (a == "--verbose") o.verbose = true;
-        else if (a == "--help" || a == "-h") o.help = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--keep-logs")
+            o.keepLogs = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--levels") {
             if (!value(v)) return std::nullopt;
             if (!ParseInt(v, o.levels) || o.levels < 0) return wholeNumber(v);
         } else if (a == "--seconds") {
             if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.seconds)) return error = "--seconds needs a number of seconds, not '" + v + "'", std::nullopt;
+            if (!ParseDouble(v, o.seconds))
+                return error = "--seconds needs a number of seconds, not '" + v + "'", std::nullopt;
         } else if (a == "--at") {
             if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.screenshotAt)) return error = "--at needs a number of seconds, not '" + v + "'", std::nullopt;
+            if (!ParseDouble(v, o.screenshotAt))
+                return error = "--at needs a number of seconds, not '" + v + "'", std::nullopt;
             atGiven = true;
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
@@ -143,7 +150,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             double at = 0, back = 0;
             if (comma == std::string::npos || !ParseDouble(v.substr(0, comma), at) ||
                 !ParseDouble(v.substr(comma + 1), back) || back <= at)
-                return error = "--focus-loss needs AT,BACK in seconds with BACK after AT, not '" + v + "'", std::nullopt;
+                return error = "--focus-loss needs AT,BACK in seconds with BACK after AT, not '" + v + "'",
+                       std::nullopt;
             o.focusLosses.emplace_back(at, back);
         } else if (a == "--audio-wav") {
             if (!value(o.audioWav)) return std::nullopt;

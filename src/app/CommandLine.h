@@ -10,13 +10,13 @@ namespace spokes {
 struct Options {
     bool headless = false;
     bool autoplay = false;
-    int levels = 0;        // 0: no limit
-    double seconds = 0;    // 0: until quit
-    std::string dataDir;   // empty: $XDG_DATA_HOME/spokes or ~/.local/share/spokes
-    std::string settings;  // override file
+    int levels = 0;       // 0: no limit
+    double seconds = 0;   // 0: until quit
+    std::string dataDir;  // empty: $XDG_DATA_HOME/spokes or ~/.local/share/spokes
+    std::string settings; // override file
     uint64_t seed = 0;
     bool seedGiven = false;
-    std::string scene;     // run this one scene file
+    std::string scene; // run this one scene file
     std::string screenshot;
     double screenshotAt = -1;
     std::string report;

@@ -20,22 +20,22 @@
 #include "flow/LevelController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/CameraCollider.h"
-#include "platform/physics/Physics.h"
-#include "platform/render/Display.h"
-#include "platform/render/Input.h"
-#include "platform/render/QualitySettings.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/render/ScriptedInput.h"
-#include "platform/ui/AdOverlay.h"
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Display.h"
+#include "platform/render/Input.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/ScriptedInput.h"
 #include "platform/serial/JsonFile.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
+#include "platform/ui/AdOverlay.h"
 
 namespace spokes {
 
@@ -133,7 +133,8 @@ bool LoadLayerNames(const std::string& assetsDir) {
     if (!ReadJson(assetsDir + "/layers.json", layers) || !layers.contains("layers") || !layers["layers"].is_array())
         return false;
     std::vector<std::string> names;
-    for (auto& n : layers["layers"]) names.push_back(n.is_string() ? n.get<std::string>() : "");
+    for (auto& n : layers["layers"])
+        names.push_back(n.is_string() ? n.get<std::string>() : "");
     engine::Layers::SetNames(names);
     return true;
 }
@@ -150,7 +151,8 @@ Game::~Game() {
 // One game per data directory: a second would overwrite the first one's progress.
 bool Game::LockDataDir(const std::string& dir, std::string& error) {
     switch (dataLock_.Acquire(dir)) {
-    case engine::DataDirLock::Status::Held: break;
+    case engine::DataDirLock::Status::Held:
+        break;
     case engine::DataDirLock::Status::InUse: {
         const int pid = dataLock_.holderPid();
         error = "the data directory " + dir + " is in use by " +
@@ -239,8 +241,9 @@ bool Game::OpenDisplay(std::string& error) {
     world_->GetSystem<engine::InputSystem>();
     world_->GetSystem<engine::RenderSystem>();
     // Virtual cameras keep out of walls through the physics world.
-    engine::CameraCollider::SetObstacleQuery([](const engine::Vector3& origin, const engine::Vector3& dir, float maxDistance,
-                                                float radius, int mask, const std::string& ignoreTag, float& hitDistance) {
+    engine::CameraCollider::SetObstacleQuery([](const engine::Vector3& origin, const engine::Vector3& dir,
+                                                float maxDistance, float radius, int mask, const std::string& ignoreTag,
+                                                float& hitDistance) {
         engine::RaycastHit hit;
         if (!engine::Physics::SphereCast(origin, radius, dir, hit, maxDistance, mask)) return false;
         if (hit.transform && hit.transform->CompareTag(ignoreTag)) return false;
@@ -297,7 +300,8 @@ bool Game::LoadLevelWithGameScene(std::string& error) {
         for (engine::GameObject* root : scene.rootObjects()) {
             std::vector<LevelController*> controllers;
             root->GetComponentsInChildren(controllers, true);
-            for (LevelController* c : controllers) c->levelSceneNames = {level};
+            for (LevelController* c : controllers)
+                c->levelSceneNames = {level};
         }
     });
     // The managers the splash would have left behind for the whole run.
@@ -337,7 +341,8 @@ void Game::TakeScreenshotIfDue(bool atExit) {
     if (!atExit && engine::Display::HasPixels() && engine::Display::framesPresented() == 0) due = false;
     if (!due) return;
     screenshotTaken_ = true;
-    if (engine::Display::SaveScreenshot(options_.screenshot)) Log::Info("app", "screenshot saved to " + options_.screenshot);
+    if (engine::Display::SaveScreenshot(options_.screenshot))
+        Log::Info("app", "screenshot saved to " + options_.screenshot);
     // A headless run with nothing else to wait for is done once it has its picture.
     if (options_.headless && options_.seconds <= 0 && options_.levels <= 0) engine::Application::Quit("screenshot");
 }
@@ -380,8 +385,10 @@ int Game::Run() {
         exitReason_ = engine::Application::QuitReason();
     } else {
         Log::Info("app", DescribeRunEnd(options_));
-        if (options_.headless) RunHeadless();
-        else RunDesktop();
+        if (options_.headless)
+            RunHeadless();
+        else
+            RunDesktop();
     }
     if (!world_) {
         WriteReport();
@@ -413,7 +420,8 @@ bool Game::ShouldStop() {
 
 void Game::RunHeadless() {
     // Virtual clock: every frame is exactly 1/60 s, as fast as the machine goes.
-    const uint64_t limit = options_.seconds > 0 ? static_cast<uint64_t>(std::llround(options_.seconds * 60.0)) : UINT64_MAX;
+    const uint64_t limit =
+        options_.seconds > 0 ? static_cast<uint64_t>(std::llround(options_.seconds * 60.0)) : UINT64_MAX;
     while (!ShouldStop() && frames_ < limit)
         Frame(kHeadlessFrame);
     if (frames_ >= limit) exitReason_ = "seconds";

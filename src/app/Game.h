@@ -12,7 +12,7 @@
 namespace engine {
 class World;
 class SceneSource;
-}
+} // namespace engine
 
 namespace spokes {
 
@@ -52,7 +52,7 @@ private:
     double realSeconds_ = 0;
     bool screenshotTaken_ = false;
     std::function<void(uint64_t)> frameObserver_;
-    std::string levelScene_; // set when --scene names a level: it runs inside the game scene
+    std::string levelScene_;                     // set when --scene names a level: it runs inside the game scene
     static constexpr size_t kGameSceneIndex = 2; // splash 0, loading 1, game 2
 };
 

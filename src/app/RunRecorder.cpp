@@ -6,9 +6,9 @@
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
 #include "race/RankManager.h"
 #include "screens/UIController.h"
-#include "platform/core/World.h"
 
 namespace spokes {
 
@@ -50,7 +50,8 @@ void RunRecorder::OnLoaded(const char* kind) {
     auto* scene = scenes.GetActiveScene();
     run.scene = scene ? scene->name() : "";
     run.kind = kind;
-    for (int i = 0; i < scenes.sceneCount(); ++i) run.loaded.push_back(scenes.GetSceneAt(i)->name());
+    for (int i = 0; i < scenes.sceneCount(); ++i)
+        run.loaded.push_back(scenes.GetSceneAt(i)->name());
     run.loadedAt = engine::Time::unscaledTime();
     run.levelNumber = Keldrin::Tools::PlusOne(GlobalPrefs::LevelNo());
     // A retry of the same level keeps counting into the same line.

@@ -81,7 +81,8 @@ void RidingBot::Update() {
                     DrawFrom(crashRng_, 1, &where);
                     crashAt_ = chainAlong_.back() * static_cast<float>(0.3 + 0.35 * where);
                     engine::Log::Debug("bot", "this attempt goes wrong " + std::to_string(static_cast<int>(crashAt_)) +
-                                                  " m down the road, " + std::to_string(hazards_.size()) + " obstacles");
+                                                  " m down the road, " + std::to_string(hazards_.size()) +
+                                                  " obstacles");
                 }
             }
             // A bicycle already riding (a revived one) needs no first touch.
@@ -101,7 +102,8 @@ void RidingBot::Update() {
         Steer();
         break;
     case Phase::Answering: // the game is paused under an offer
-    case Phase::Finished: break;
+    case Phase::Finished:
+        break;
     }
 }
 
@@ -127,7 +129,8 @@ void RidingBot::ReadTrack() {
     if (scene)
         for (engine::GameObject* root : scene->rootObjects()) {
             if (root->name() != "Waypoints") continue;
-            for (engine::Transform* t : root->transform().children()) chain_.push_back(t->position());
+            for (engine::Transform* t : root->transform().children())
+                chain_.push_back(t->position());
             break;
         }
     float along = 0;
@@ -197,7 +200,8 @@ void RidingBot::Project(const Vector3& p, int& segment, float& along, float& lat
 Vector3 RidingBot::PointAt(float along, Vector3* right) const {
     size_t n = chain_.size();
     size_t i = 0;
-    while (i + 2 < n && chainAlong_[i + 1] < along) ++i;
+    while (i + 2 < n && chainAlong_[i + 1] < along)
+        ++i;
     float len = chainAlong_[i + 1] - chainAlong_[i];
     float t = len > 1e-6f ? (along - chainAlong_[i]) / len : 0;
     Vector3 a = chain_[i], b = chain_[i + 1];
@@ -340,13 +344,15 @@ engine::Routine RidingBot::LeaveComplete(float delay) {
     if (Shown(kClaimButton) && Draw(claimChance)) {
         bool claimed = false;
         const double start = RealNow();
-        while (!Stale(ticket) && !(claimed = TryPress(kClaimButton)) && RealNow() - start < 8) co_await engine::NextFrame();
+        while (!Stale(ticket) && !(claimed = TryPress(kClaimButton)) && RealNow() - start < 8)
+            co_await engine::NextFrame();
         if (Stale(ticket)) co_return;
         if (claimed) {
             ++claims_;
             engine::Log::Info("bot", "complete screen: claim");
             const double asked = RealNow();
-            while (!Stale(ticket) && RealNow() - asked < giveUpSeconds) co_await engine::NextFrame();
+            while (!Stale(ticket) && RealNow() - asked < giveUpSeconds)
+                co_await engine::NextFrame();
             if (Stale(ticket)) co_return;
             engine::Log::Info("bot", "the claim led nowhere; Next");
         }
@@ -371,12 +377,14 @@ engine::Routine RidingBot::LeaveFail() {
     if (Draw(reviveChance)) {
         bool pressed = false;
         const double start = RealNow();
-        while (!Stale(ticket) && !(pressed = TryPress(kReviveButton)) && RealNow() - start < 5) co_await engine::NextFrame();
+        while (!Stale(ticket) && !(pressed = TryPress(kReviveButton)) && RealNow() - start < 5)
+            co_await engine::NextFrame();
         if (pressed) {
             ++revives_;
             engine::Log::Info("bot", "fail screen: revive");
             const double asked = RealNow();
-            while (!Stale(ticket) && Shown(kReviveButton) && RealNow() - asked < giveUpSeconds) co_await engine::NextFrame();
+            while (!Stale(ticket) && Shown(kReviveButton) && RealNow() - asked < giveUpSeconds)
+                co_await engine::NextFrame();
             if (Stale(ticket) || !Shown(kReviveButton) || fails != failures_) co_return; // riding again
             engine::Log::Info("bot", "the revive did not come; Retry");
         }
@@ -425,14 +433,16 @@ engine::Routine RidingBot::AnswerBonusOffer(bool accept) {
     if (accept) {
         const double start = RealNow();
         bool pressed = false;
-        while (!Stale(ticket) && !(pressed = TryPress(kPlayBonusButton)) && RealNow() - start < 5) co_await engine::NextFrame();
+        while (!Stale(ticket) && !(pressed = TryPress(kPlayBonusButton)) && RealNow() - start < 5)
+            co_await engine::NextFrame();
         if (Stale(ticket)) co_return;
         if (pressed) {
             bonusAnswer_ = Answer::Accepted;
             engine::Log::Info("bot", "bonus offer: play");
             const int fails = failures_;
             const double asked = RealNow();
-            while (!Stale(ticket) && Shown(kPlayBonusButton) && RealNow() - asked < giveUpSeconds) co_await engine::NextFrame();
+            while (!Stale(ticket) && Shown(kPlayBonusButton) && RealNow() - asked < giveUpSeconds)
+                co_await engine::NextFrame();
             // Loading the bonus level, or a crash has taken over.
             if (Stale(ticket) || !Shown(kPlayBonusButton) || fails != failures_) co_return;
             engine::Log::Info("bot", "the bonus level did not come; skip");

@@ -27,9 +27,9 @@ public:
     float answerDelay = 1.5f; // real seconds the bot looks at a prompt or an offer before it answers
     float bossAcceptChance = 0.5f;
     float bonusAcceptChance = 0.5f;
-    float claimChance = 0.4f;   // the claim button (an ad) instead of Next on the complete screen
-    float reviveChance = 0.6f;  // revive instead of Retry on the fail screen
-    float giveUpSeconds = 30;   // real seconds a choice may take (an ad included) before the other button
+    float claimChance = 0.4f;  // the claim button (an ad) instead of Next on the complete screen
+    float reviveChance = 0.6f; // revive instead of Retry on the fail screen
+    float giveUpSeconds = 30;  // real seconds a choice may take (an ad included) before the other button
     // Chance that an attempt at a level ends in a mistake: somewhere in its middle the bot steers off the
     // road, as players do, so crashes, revives and retries happen in a run too.
     float crashChance = 0;

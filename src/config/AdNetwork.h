@@ -8,10 +8,14 @@ enum class AdNetwork { MaxAdNetwork = 0, AdmobOnly = 1, MaxAndAdmob = 2, AdmobAd
 // "MaxAdNetwork", "AdmobOnly", ...; the number itself for a value outside the list.
 inline std::string AdNetworkName(AdNetwork network) {
     switch (network) {
-    case AdNetwork::MaxAdNetwork: return "MaxAdNetwork";
-    case AdNetwork::AdmobOnly: return "AdmobOnly";
-    case AdNetwork::MaxAndAdmob: return "MaxAndAdmob";
-    case AdNetwork::AdmobAdNetwork: return "AdmobAdNetwork";
+    case AdNetwork::MaxAdNetwork:
+        return "MaxAdNetwork";
+    case AdNetwork::AdmobOnly:
+        return "AdmobOnly";
+    case AdNetwork::MaxAndAdmob:
+        return "MaxAndAdmob";
+    case AdNetwork::AdmobAdNetwork:
+        return "AdmobAdNetwork";
     }
     return std::to_string(static_cast<int>(network));
 }

@@ -137,5 +137,6 @@ private:
 // Calls every handler of the list read once at the start, in order; a throw stops the raise.
 template <class List, class... Args> void RaiseEvent(const List& list, Args&&... args) {
     if (!list) return;
-    for (const auto& handler : *list) handler(args...);
+    for (const auto& handler : *list)
+        handler(args...);
 }

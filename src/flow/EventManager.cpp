@@ -25,7 +25,8 @@ bool EventManager::DoFireCheckIfNextLevelIsBoss() {
     auto list = OnCheckIfNextLevelIsBoss.Snapshot();
     bool answer = false;
     if (!list) return answer;
-    for (const auto& handler : *list) answer = handler();
+    for (const auto& handler : *list)
+        answer = handler();
     return answer;
 }
 void EventManager::DoFireToggleCurrentSpeedPercentage(float speedPercentage) {

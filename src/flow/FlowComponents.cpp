@@ -3,8 +3,8 @@
 
 #include "flow/BonusLevelController.h"
 #include "flow/BonusLevelOffer.h"
-#include "flow/Level.h"
 #include "flow/JoystickInput.h"
+#include "flow/Level.h"
 #include "flow/LevelChecker.h"
 #include "flow/LevelController.h"
 #include "flow/SpawnPointHandler.h"

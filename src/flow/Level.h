@@ -1,7 +1,7 @@
 // Level: holds the level's bicycle still until the player's first touch, then starts the ride.
 #pragma once
-#include "platform/serial/FieldVisitor.h"
 #include "platform/core/Component.h"
+#include "platform/serial/FieldVisitor.h"
 
 class Level : public engine::Behaviour {
     SPOKES_COMPONENT(Level)

@@ -19,7 +19,8 @@ void Boss::Visit(engine::FieldVisitor& v) {
 void Boss::Awake() {
     // A template cannot point at the level's bicycle; the level's own one is the player.
     if (!player)
-        if (auto* bike = engine::World::Current().FindObjectOfType<BicycleController>()) player.Reset(&bike->transform());
+        if (auto* bike = engine::World::Current().FindObjectOfType<BicycleController>())
+            player.Reset(&bike->transform());
     if (!bossSpline) bossSpline.Reset(GetComponent<engine::SplineFollower>());
 }
 

@@ -25,7 +25,8 @@ void FileReader::ReadFile() {
         return;
     }
     ReadTextFile(path);
-    for (const std::string& entry : myList) engine::Log::Info("race", entry);
+    for (const std::string& entry : myList)
+        engine::Log::Info("race", entry);
 }
 
 bool FileReader::ReadTextFile(const std::string& path) {

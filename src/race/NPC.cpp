@@ -3,24 +3,24 @@
 
 #include <algorithm>
 
-#include "sound/HapticImpact.h"
-#include "sound/SoundsController.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/core/Time.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/tween/TweenSystem.h"
+#include "sound/HapticImpact.h"
+#include "sound/SoundsController.h"
 
 using engine::Vector3;
 using engine::math::InMask;
@@ -42,7 +42,8 @@ void NPC::SetUpLayerCollisions() {
     // or the field. The rows change only the first time; later riders set the same bits.
     uint32_t meets = 0;
     for (const char* name : {"Player", "Npc", "Trigger"})
-        if (const int layer = engine::Layers::NameToLayer(name); layer >= 0) meets |= 1u << static_cast<uint32_t>(layer);
+        if (const int layer = engine::Layers::NameToLayer(name); layer >= 0)
+            meets |= 1u << static_cast<uint32_t>(layer);
     for (int layer = 0; layer < 32; ++layer) {
         const bool ignore = !((meets >> static_cast<uint32_t>(layer)) & 1u);
         if (engine::Physics::GetIgnoreLayerCollision(alive, layer) != ignore)
@@ -100,8 +101,10 @@ void NPC::Start() {
 
 void NPC::FixedUpdate() {
     engine::Rigidbody* body = rb.Get();
-    if (body && !body->isKinematic) body->AddForce(currentGravity, engine::ForceMode::Acceleration);
-    else Ride(engine::Time::fixedDeltaTime());
+    if (body && !body->isKinematic)
+        body->AddForce(currentGravity, engine::ForceMode::Acceleration);
+    else
+        Ride(engine::Time::fixedDeltaTime());
     if (canKeepOffset) {
         // Only the height follows the physics; sideways and forward stay under the follower.
         const Vector3 local = transform().localPosition();
@@ -116,8 +119,10 @@ void NPC::Ride(float dt) {
     float length = glm::length(step);
     // Without a pull yet (no ground below at creation) the ball still meets ground it is carried into.
     Vector3 dir = -t.up();
-    if (length > 1e-7f) dir = step / length;
-    else length = 0;
+    if (length > 1e-7f)
+        dir = step / length;
+    else
+        length = 0;
     const Vector3 center = t.TransformPoint(ballCenter);
     // The probe starts a little back along the move, so ground the follower carried the ball into
     // (a rise in the track) lifts it out again, as the solver would.
@@ -146,14 +151,18 @@ void NPC::Ride(float dt) {
         }
     }
     t.SetPosition(t.position() + (moved - center));
-    if (touched) TouchGround(hit.normal, ramp);
-    else if (touching) LeaveGround();
+    if (touched)
+        TouchGround(hit.normal, ramp);
+    else if (touching)
+        LeaveGround();
 }
 
 void NPC::TouchGround(const Vector3& normal, bool ramp) {
     // A ramp left for other ground ends that collision: the same kick as into the air.
-    if (touchingRamp && !ramp) velocity += engine::math::kUp * rampForce;
-    else velocity = Vector3(0);
+    if (touchingRamp && !ramp)
+        velocity += engine::math::kUp * rampForce;
+    else
+        velocity = Vector3(0);
     touching = true;
     touchingRamp = ramp;
     groundNormal = normal;
@@ -179,7 +188,8 @@ void NPC::OnCollisionExit(const engine::Collision& collision) {
     currentGravity = engine::Physics::gravity();
     const engine::GameObject* other = collision.gameObject;
     if (other && InMask(rampLayer, other->layer()))
-        if (engine::Rigidbody* body = rb.Get()) body->AddForce(engine::math::kUp * rampForce, engine::ForceMode::VelocityChange);
+        if (engine::Rigidbody* body = rb.Get())
+            body->AddForce(engine::math::kUp * rampForce, engine::ForceMode::VelocityChange);
 }
 
 void NPC::OnTriggerEnter(engine::Collider& other) {
@@ -217,8 +227,7 @@ void NPC::ActivateRagdoll(engine::Collider& other) {
 
     if (byPlayer) PlayHitFeedback();
 
-    if (cycleRb)
-        cycleRb->AddExplosionForce(forceToApply, behind, forceRadius, 0, engine::ForceMode::VelocityChange);
+    if (cycleRb) cycleRb->AddExplosionForce(forceToApply, behind, forceRadius, 0, engine::ForceMode::VelocityChange);
     for (auto& ref : ragdollBodies) {
         engine::Rigidbody* body = ref.Get();
         if (!body) continue;

@@ -39,11 +39,13 @@ void NpcGenerator::GenerateNpcs() {
         if (!path) continue;
         for (int i = 0; i < count; ++i) {
             // One rider per equal slice of the range, at a random place inside it: spread out, never bunched.
-            const float t = lo + (hi - lo) * (static_cast<float>(i) + engine::Random::Value()) / static_cast<float>(count);
+            const float t =
+                lo + (hi - lo) * (static_cast<float>(i) + engine::Random::Value()) / static_cast<float>(count);
             float side = engine::Random::Range(minOffsetX, maxOffsetX);
             if (engine::Random::Value() < 0.5f) side = -side;
             std::string error;
-            engine::GameObject* rider = race_authoring::PlaceTemplate(npcTemplate, transform(), idStem + std::to_string(made), error);
+            engine::GameObject* rider =
+                race_authoring::PlaceTemplate(npcTemplate, transform(), idStem + std::to_string(made), error);
             if (!rider) {
                 engine::Log::Error("race", "GenerateNpcs: " + error);
                 return;

@@ -18,8 +18,8 @@ class NpcGenerator : public engine::Behaviour {
     SPOKES_COMPONENT(NpcGenerator)
 public:
     // Generation settings.
-    float minOffsetX = 1, maxOffsetX = 5;     // sideways offset from the path, either side
-    float minSpeed = 5, maxSpeed = 10;        // follow speeds for AssignSpeeds
+    float minOffsetX = 1, maxOffsetX = 5;          // sideways offset from the path, either side
+    float minSpeed = 5, maxSpeed = 10;             // follow speeds for AssignSpeeds
     float minDistance = 0.01f, maxDistance = 0.5f; // fractions along a path
     float countPerPath = 35;
     engine::PrefabRef npcTemplate{"Rider"};

@@ -10,5 +10,6 @@
 void NpcHitUI::Visit(engine::FieldVisitor& v) { v("npcText", npcText); }
 
 void NpcHitUI::OnEnable() {
-    if (engine::Text* label = npcText.Get()) label->SetText(std::to_string(Keldrin::Tools::GlobalPrefs::NpcHitCounter()));
+    if (engine::Text* label = npcText.Get())
+        label->SetText(std::to_string(Keldrin::Tools::GlobalPrefs::NpcHitCounter()));
 }

@@ -20,7 +20,8 @@ void PositionSetter::OnEnable() {
 }
 
 void PositionSetter::OnDisable() {
-    EventManager::OnToggleCurrentPosition.Unsubscribe(EventHandler<void(int)>(this, &PositionSetter::SetPlayerPosition));
+    EventManager::OnToggleCurrentPosition.Unsubscribe(
+        EventHandler<void(int)>(this, &PositionSetter::SetPlayerPosition));
 }
 
 std::string PositionSetter::Ordinal(int place) {
@@ -29,10 +30,17 @@ std::string PositionSetter::Ordinal(int place) {
     // 11, 12 and 13 (also 111, 212, ...) read "th" whatever their last digit.
     if (lastTwo < 11 || lastTwo > 13) {
         switch (lastTwo % 10) {
-        case 1: suffix = "st"; break;
-        case 2: suffix = "nd"; break;
-        case 3: suffix = "rd"; break;
-        default: break;
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
         }
     }
     return std::to_string(place) + suffix;

@@ -66,7 +66,8 @@ int GiveRacersTrackPoints(engine::Scene& scene) {
             if (follower) ensure(follower->gameObject(), false);
     std::vector<BicycleController*> bikes;
     CollectInScene(scene, bikes);
-    for (BicycleController* bike : bikes) ensure(bike->gameObject(), true);
+    for (BicycleController* bike : bikes)
+        ensure(bike->gameObject(), true);
     return added;
 }
 

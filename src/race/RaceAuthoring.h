@@ -45,7 +45,8 @@ namespace race_authoring {
 namespace detail {
 template <class T> void Collect(const engine::GameObject& o, std::vector<T*>& out) {
     o.GetComponents<T>(out);
-    for (engine::Transform* child : o.transform().children()) Collect(child->gameObject(), out);
+    for (engine::Transform* child : o.transform().children())
+        Collect(child->gameObject(), out);
 }
 } // namespace detail
 template <class T> void CollectInScene(const engine::Scene& scene, std::vector<T*>& out) {

@@ -7,9 +7,7 @@
 #include "platform/core/Time.h"
 #include "platform/serial/FieldVisitor.h"
 
-void RankManager::Visit(engine::FieldVisitor& v) {
-    v("refreshDuration", refreshDuration);
-}
+void RankManager::Visit(engine::FieldVisitor& v) { v("refreshDuration", refreshDuration); }
 
 void RankManager::Awake() { instance.Reset(this); }
 
@@ -68,7 +66,8 @@ const std::vector<const Player*>& RankManager::order() const {
     if (!orderStale_) return order_;
     orderStale_ = false;
     order_.clear(); // keeps its capacity: no allocation once the field is known
-    for (const auto& [name, record] : players) order_.push_back(&record);
+    for (const auto& [name, record] : players)
+        order_.push_back(&record);
     std::sort(order_.begin(), order_.end(), [](const Player* a, const Player* b) { return RanksAhead(*a, *b); });
     return order_;
 }
@@ -76,7 +75,8 @@ const std::vector<const Player*>& RankManager::order() const {
 void RankManager::LateUpdate() {
     // Every racer re-ranks the field each frame; it is sorted and copied for readers once, after them all.
     dummyPlayers.clear();
-    for (const Player* p : order()) dummyPlayers.push_back(*p);
+    for (const Player* p : order())
+        dummyPlayers.push_back(*p);
 }
 
 void RankManager::Update() {

@@ -18,7 +18,7 @@ public:
     bool canCheckFirstPlace = false;
     float firstPlaceCounter = 0;
     std::map<std::string, Player> players; // latest record of every racer, by name
-    std::vector<Player> dummyPlayers;       // the last ranking, leader first (copied out after every frame's racers)
+    std::vector<Player> dummyPlayers;      // the last ranking, leader first (copied out after every frame's racers)
 
     static inline int playerPlace = 0; // 1 = leader; carried into the next level until its first update
     static inline engine::Ref<RankManager> instance;

@@ -11,9 +11,7 @@
 #include "race/RankManager.h"
 #include "race/WaypointsManager.h"
 
-void TrackPoint::Visit(engine::FieldVisitor& v) {
-    v("isPlayer", isPlayer);
-}
+void TrackPoint::Visit(engine::FieldVisitor& v) { v("isPlayer", isPlayer); }
 
 void TrackPoint::Start() {
     engine::GameObject& marker = engine::GameObject::Create("TrackPoint_" + gameObject().name(), gameObject().scene());
@@ -43,7 +41,8 @@ bool TrackPoint::SetPosition() {
     d = len > 1e-5f ? d / len : engine::Vector3(0);
     const engine::Vector3 v = transform().position() - lineStart;
     const float dd = glm::dot(d, d);
-    engine::Vector3 p = lineStart + (dd < std::numeric_limits<float>::min() ? engine::Vector3(0) : d * (glm::dot(v, d) / dd));
+    engine::Vector3 p =
+        lineStart + (dd < std::numeric_limits<float>::min() ? engine::Vector3(0) : d * (glm::dot(v, d) / dd));
     // Only x and z are held inside the segment; the height is left as projected.
     p.x = std::clamp(p.x, std::min(lineStart.x, lineEnd.x), std::max(lineStart.x, lineEnd.x));
     p.z = std::clamp(p.z, std::min(lineStart.z, lineEnd.z), std::max(lineStart.z, lineEnd.z));

@@ -36,7 +36,8 @@ engine::Vector3 WaypointsManager::Position(int index) const {
 void WaypointsManager::BuildChain(const std::vector<engine::Vector3>& worldPoints) {
     // Children go at once: the file is saved right after and must not keep the old chain.
     std::vector<engine::Transform*> old = transform().children();
-    for (engine::Transform* child : old) engine::DestroyImmediate(child->gameObject());
+    for (engine::Transform* child : old)
+        engine::DestroyImmediate(child->gameObject());
     for (size_t i = 0; i < worldPoints.size(); ++i) {
         engine::GameObject& wp = engine::GameObject::Create("Waypoint" + std::to_string(i), gameObject().scene());
         wp.transform().SetParent(&transform(), false);
@@ -50,7 +51,8 @@ void WaypointsManager::BuildChainFromPath(const engine::SplinePath& path, float 
     std::vector<engine::Vector3> points;
     if (length > 0) {
         const int steps = std::max(1, static_cast<int>(std::ceil(length / std::max(spacing, 0.5f))));
-        for (int i = 0; i <= steps; ++i) points.push_back(path.PointAtDistance(length * static_cast<float>(i) / steps));
+        for (int i = 0; i <= steps; ++i)
+            points.push_back(path.PointAtDistance(length * static_cast<float>(i) / steps));
     }
     BuildChain(points);
 }

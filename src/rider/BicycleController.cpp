@@ -6,9 +6,6 @@
 #include <locale>
 #include <sstream>
 
-#include "sound/HapticImpact.h"
-#include "sound/HapticsController.h"
-#include "sound/SoundsController.h"
 #include "config/RemoteConfig.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
@@ -24,6 +21,9 @@
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenSystem.h"
 #include "rider/StuntController.h"
+#include "sound/HapticImpact.h"
+#include "sound/HapticsController.h"
+#include "sound/SoundsController.h"
 
 using namespace engine;
 using Keldrin::Tools::GlobalPrefs;
@@ -608,7 +608,8 @@ void BicycleController::DropBike(const Vector3& at) {
     for (Collider* c : shapes)
         c->SetEnabled(true);
     bike->isKinematic = false;
-    bike->AddExplosionForce(settings.forceToApply * 0.5f, at + ahead, settings.forceRadius, 0, ForceMode::VelocityChange);
+    bike->AddExplosionForce(settings.forceToApply * 0.5f, at + ahead, settings.forceRadius, 0,
+                            ForceMode::VelocityChange);
     // A riderless bicycle does not stay upright: it leans past its balance and tips over onto its side.
     bike->SetRotation(math::AngleAxis(kBikeLean, ahead) * bike->rotation());
     bike->AddTorque(ahead * kBikeTip, ForceMode::VelocityChange);

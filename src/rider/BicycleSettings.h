@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/SoundType.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "rider/BicycleCameras.h"
+#include "sound/SoundType.h"
 
 namespace engine {
 class Animator;

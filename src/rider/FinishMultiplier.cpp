@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "sound/HapticImpact.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -11,9 +10,10 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/TextMesh.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenAnimation.h"
-#include "platform/render/TextMesh.h"
+#include "sound/HapticImpact.h"
 
 using namespace engine;
 using Keldrin::Tools::GlobalPrefs;
@@ -46,7 +46,8 @@ void FinishMultiplier::IgnoreTrackAndVolumes(int layer) {
             Physics::IgnoreLayerCollision(layer, other);
     }
     const int trigger = Layers::NameToLayer("Trigger");
-    if (trigger == layer && !Physics::GetIgnoreLayerCollision(layer, layer)) Physics::IgnoreLayerCollision(layer, layer);
+    if (trigger == layer && !Physics::GetIgnoreLayerCollision(layer, layer))
+        Physics::IgnoreLayerCollision(layer, layer);
 }
 
 void FinishMultiplier::OnTriggerEnter(Collider& other) {

@@ -32,7 +32,8 @@ void CoinsAnim::MakeCoins() {
     queue_.assign(coins_.size(), {});
     flights_.assign(coins_.size(), {});
     queueHead_ = queueCount_ = 0;
-    for (auto& c : coins_) ReturnCoin(*c);
+    for (auto& c : coins_)
+        ReturnCoin(*c);
     coinTrans_.reserve(coins_.size());
 }
 

@@ -55,8 +55,8 @@ private:
     float CanvasScale() const;
     engine::Routine FlyAll(std::vector<engine::Ref<engine::GameObject>> coins, engine::Vector3 endPos);
 
-    std::vector<engine::Ref<engine::GameObject>> coins_;      // every coin this effect owns
-    std::vector<engine::Ref<engine::GameObject>> queue_;      // idle coins, a ring of coins_.size()
+    std::vector<engine::Ref<engine::GameObject>> coins_; // every coin this effect owns
+    std::vector<engine::Ref<engine::GameObject>> queue_; // idle coins, a ring of coins_.size()
     size_t queueHead_ = 0, queueCount_ = 0;
     std::vector<engine::Ref<engine::GameObject>> coinTrans_; // the coins of the animation in progress
     std::vector<Flight> flights_;                            // per owned coin, its curve

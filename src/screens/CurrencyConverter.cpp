@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-
 namespace {
 constexpr const char* kCoinTag = "<sprite=0> ";
 
@@ -47,8 +46,9 @@ size_t CurrencyConverter::Format(float d, Icon icon, char* out, size_t size) {
     const bool fraction = reduced != std::floor(reduced);
     const char* before = icon == Icon::Before ? kCoinTag : "";
     const char* after = icon == Icon::After ? kCoinTag : "";
-    int n = fraction ? std::snprintf(out, size, "%s%.1f%s%s", before, static_cast<double>(reduced), SuffixText(i), after)
-                     : std::snprintf(out, size, "%s%.0f%s%s", before, static_cast<double>(reduced), SuffixText(i), after);
+    int n = fraction
+                ? std::snprintf(out, size, "%s%.1f%s%s", before, static_cast<double>(reduced), SuffixText(i), after)
+                : std::snprintf(out, size, "%s%.0f%s%s", before, static_cast<double>(reduced), SuffixText(i), after);
     if (n < 0) {
         out[0] = 0;
         return 0;

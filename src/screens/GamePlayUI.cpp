@@ -5,7 +5,9 @@
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenSystem.h"
 
-void GamePlayUI::Visit(engine::FieldVisitor& v) { v("showOnGameLoad", showOnGameLoad)("showOnGameStart", showOnGameStart); }
+void GamePlayUI::Visit(engine::FieldVisitor& v) {
+    v("showOnGameLoad", showOnGameLoad)("showOnGameStart", showOnGameStart);
+}
 
 void GamePlayUI::OnEnable() {
     if (engine::GameObject* g = showOnGameStart.Get()) g->SetActive(false);

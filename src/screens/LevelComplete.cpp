@@ -24,7 +24,8 @@ void SetAmount(engine::Text* label, float value, CurrencyConverter::Icon icon, c
     if (!label) return;
     char buf[64];
     size_t lead_n = 0;
-    while (lead[lead_n] && lead_n < 8) buf[lead_n] = lead[lead_n], ++lead_n;
+    while (lead[lead_n] && lead_n < 8)
+        buf[lead_n] = lead[lead_n], ++lead_n;
     const size_t n = CurrencyConverter::Format(value, icon, buf + lead_n, sizeof buf - lead_n);
     label->SetText(std::string(buf, lead_n + n));
 }
@@ -57,7 +58,8 @@ void LevelComplete::Visit(engine::FieldVisitor& v) {
 void LevelComplete::OnEnable() { StartCompletionScene(); }
 
 void LevelComplete::OnDisable() {
-    for (engine::Tween& t : tweens_) t.Kill();
+    for (engine::Tween& t : tweens_)
+        t.Kill();
     tweens_.clear();
     if (engine::AudioSource* loop = coinLoop.Get()) loop->Stop();
 }
@@ -75,7 +77,8 @@ void LevelComplete::After(float seconds, void (LevelComplete::*step)()) {
 }
 
 void LevelComplete::StartCompletionScene() {
-    for (engine::Tween& t : tweens_) t.Kill();
+    for (engine::Tween& t : tweens_)
+        t.Kill();
     tweens_.clear();
     const bool boss = GlobalPrefs::IsBossLevel();
     if (engine::GameObject* o = bossUI.Get()) o->SetActive(boss);
@@ -145,37 +148,37 @@ void LevelComplete::AddTotalAmount() {
     engine::Ref<engine::Text> label(totalReward.Get());
     engine::Ref<LevelComplete> self(this);
     auto shown = std::make_shared<int>(-1);
-    tweens_.push_back(
-        engine::Tweens()
-            .FromTo<float>(
-                [label, shown](const float& v) {
-                    const int whole = static_cast<int>(v);
-                    if (whole == *shown) return;
-                    *shown = whole;
-                    SetAmount(label.Get(), static_cast<float>(whole), CurrencyConverter::Icon::After, "+");
-                },
-                0.0f, static_cast<float>(total), d)
-            .SetEase(engine::Ease::Linear)
-            .SetUpdate(engine::TimeMode::Real)
-            .SetTarget(*this)
-            .OnComplete([self] {
-                LevelComplete* me = self.Get();
-                if (!me) return;
-                if (engine::AudioSource* loop = me->coinLoop.Get()) loop->Stop();
-                auto fade = [me](engine::CanvasGroup* g) {
-                    if (!g) return;
-                    engine::Ref<engine::CanvasGroup> gr(g);
-                    me->tweens_.push_back(engine::Tweens()
-                                              .FromTo<float>(
-                                                  [gr](const float& a) {
-                                                      if (engine::CanvasGroup* c = gr.Get()) c->alpha = a;
-                                                  },
-                                                  0.0f, 1.0f, kFadeSeconds)
-                                              .SetUpdate(engine::TimeMode::Real)
-                                              .SetTarget(*me));
-                };
-                if (engine::CanvasGroup* g = me->spinnerGroup.Get()) g->interactable = true;
-                fade(me->spinnerGroup.Get());
-                fade(me->nextBtnGroup.Get());
-            }));
+    tweens_.push_back(engine::Tweens()
+                          .FromTo<float>(
+                              [label, shown](const float& v) {
+                                  const int whole = static_cast<int>(v);
+                                  if (whole == *shown) return;
+                                  *shown = whole;
+                                  SetAmount(label.Get(), static_cast<float>(whole), CurrencyConverter::Icon::After,
+                                            "+");
+                              },
+                              0.0f, static_cast<float>(total), d)
+                          .SetEase(engine::Ease::Linear)
+                          .SetUpdate(engine::TimeMode::Real)
+                          .SetTarget(*this)
+                          .OnComplete([self] {
+                              LevelComplete* me = self.Get();
+                              if (!me) return;
+                              if (engine::AudioSource* loop = me->coinLoop.Get()) loop->Stop();
+                              auto fade = [me](engine::CanvasGroup* g) {
+                                  if (!g) return;
+                                  engine::Ref<engine::CanvasGroup> gr(g);
+                                  me->tweens_.push_back(engine::Tweens()
+                                                            .FromTo<float>(
+                                                                [gr](const float& a) {
+                                                                    if (engine::CanvasGroup* c = gr.Get()) c->alpha = a;
+                                                                },
+                                                                0.0f, 1.0f, kFadeSeconds)
+                                                            .SetUpdate(engine::TimeMode::Real)
+                                                            .SetTarget(*me));
+                              };
+                              if (engine::CanvasGroup* g = me->spinnerGroup.Get()) g->interactable = true;
+                              fade(me->spinnerGroup.Get());
+                              fade(me->nextBtnGroup.Get());
+                          }));
 }

@@ -20,8 +20,8 @@ class CoinsAnim;
 class LevelComplete : public engine::Behaviour {
     SPOKES_COMPONENT(LevelComplete)
 public:
-    static constexpr float kCoinsDelay = 1.5f;  // real seconds from showing to the coins
-    static constexpr float kTotalDelay = 0.5f;  // from the coins to the total's count
+    static constexpr float kCoinsDelay = 1.5f; // real seconds from showing to the coins
+    static constexpr float kTotalDelay = 0.5f; // from the coins to the total's count
     static constexpr float kCountSeconds = 0.5f;
     static constexpr float kFadeSeconds = 0.5f;
 

@@ -19,7 +19,8 @@ void RevivalManager::OnDisable() { subscriptions_.Clear(); }
 
 void RevivalManager::CacheSpawnPoints(const EventManager::TransformList& points) { levelSpawnPoints = points; }
 
-void RevivalManager::CacheObjectsToDisable(engine::Vector3 playerPosition, const EventManager::GameObjectList& toDisable) {
+void RevivalManager::CacheObjectsToDisable(engine::Vector3 playerPosition,
+                                           const EventManager::GameObjectList& toDisable) {
     playerPos = playerPosition;
     objsToDisable = toDisable;
 }

@@ -1,14 +1,14 @@
 // SettingsView: switch states from the store at each showing, written back at each press.
 #include "screens/SettingsView.h"
 
-#include "sound/SoundType.h"
-#include "sound/SoundsController.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/serial/Settings.h"
 #include "platform/ui/Button.h"
+#include "sound/SoundType.h"
+#include "sound/SoundsController.h"
 
 using Keldrin::Tools::GlobalPrefs;
 

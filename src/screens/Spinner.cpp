@@ -47,5 +47,6 @@ void Spinner::SetMultiplier(int multiplier) {
     shownReward_ = reward;
     char buf[48];
     const float amount = static_cast<float>(multiplier) * static_cast<float>(reward);
-    label->SetText(std::string(buf, CurrencyConverter::Format(amount, CurrencyConverter::Icon::After, buf, sizeof buf)));
+    label->SetText(
+        std::string(buf, CurrencyConverter::Format(amount, CurrencyConverter::Icon::After, buf, sizeof buf)));
 }

@@ -21,13 +21,22 @@ namespace {
 constexpr const char* kUiTag = "screens";
 
 const std::initializer_list<std::pair<View, const char*>>& ViewNames() {
-    static const std::initializer_list<std::pair<View, const char*>> names = {
-        {View::Home, "Home"},         {View::LevelStart, "LevelStart"}, {View::InGame, "InGame"},
-        {View::Complete, "Complete"}, {View::Fail, "Fail"},             {View::Joystick, "Joystick"},
-        {View::Load, "Load"},         {View::Pause, "Pause"},           {View::Setting, "Setting"},
-        {View::Rate, "Rate"},         {View::Levels, "Levels"},         {View::NoInternet, "NoInternet"},
-        {View::Shop, "Shop"},         {View::BossOffer, "BossOffer"},   {View::BossReward, "BossReward"},
-        {View::BonusLevel, "BonusLevel"}};
+    static const std::initializer_list<std::pair<View, const char*>> names = {{View::Home, "Home"},
+                                                                              {View::LevelStart, "LevelStart"},
+                                                                              {View::InGame, "InGame"},
+                                                                              {View::Complete, "Complete"},
+                                                                              {View::Fail, "Fail"},
+                                                                              {View::Joystick, "Joystick"},
+                                                                              {View::Load, "Load"},
+                                                                              {View::Pause, "Pause"},
+                                                                              {View::Setting, "Setting"},
+                                                                              {View::Rate, "Rate"},
+                                                                              {View::Levels, "Levels"},
+                                                                              {View::NoInternet, "NoInternet"},
+                                                                              {View::Shop, "Shop"},
+                                                                              {View::BossOffer, "BossOffer"},
+                                                                              {View::BossReward, "BossReward"},
+                                                                              {View::BonusLevel, "BonusLevel"}};
     return names;
 }
 
@@ -261,20 +270,21 @@ void UIController::UnlockBossBike() {
     const int ticket = levelTicket_;
     ads->ShowRewardedAd("rv_unlock_boss_bike", [self, ticket](bool success) {
         if (!success) return;
-        if (UIController* c = self.Get()) c->After(kLeaveDelay, [self, ticket] {
-            UIController* c = self.Get();
-            if (!c) return;
-            c->ShowView(View::Shop, false); // the shop's components must be active for the unlock
-            if (BikeOffer* offer = BikeOffer::Current()) offer->UnlockBossBike();
-            c->HideView(View::Shop);
-            EventManager::DoFireClickUnlockBossBike();
-            GlobalPrefs::SetCanShowBossCard(false);
-            SetActive(c->bossCard, false);
-            if (c->levelTicket_ == ticket && c->isLevelComplete && !c->hasClickedNext) {
-                c->hasClickedNext = true;
-                EventManager::DoFireClickNext();
-            }
-        });
+        if (UIController* c = self.Get())
+            c->After(kLeaveDelay, [self, ticket] {
+                UIController* c = self.Get();
+                if (!c) return;
+                c->ShowView(View::Shop, false); // the shop's components must be active for the unlock
+                if (BikeOffer* offer = BikeOffer::Current()) offer->UnlockBossBike();
+                c->HideView(View::Shop);
+                EventManager::DoFireClickUnlockBossBike();
+                GlobalPrefs::SetCanShowBossCard(false);
+                SetActive(c->bossCard, false);
+                if (c->levelTicket_ == ticket && c->isLevelComplete && !c->hasClickedNext) {
+                    c->hasClickedNext = true;
+                    EventManager::DoFireClickNext();
+                }
+            });
     });
 }
 

@@ -27,8 +27,8 @@ public:
         void Visit(engine::FieldVisitor& v);
     };
 
-    static constexpr float kLeaveDelay = 0.5f;   // real seconds from a choice to the load
-    static constexpr float kTabDelay = 0.1f;     // real seconds from opening the shop to OnTabChanged
+    static constexpr float kLeaveDelay = 0.5f; // real seconds from a choice to the load
+    static constexpr float kTabDelay = 0.1f;   // real seconds from opening the shop to OnTabChanged
 
     // Scene data.
     std::vector<ViewPanel> views;

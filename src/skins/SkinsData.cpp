@@ -1,10 +1,10 @@
 // SkinsData: reading the catalogue, its keys and the shared holder.
 #include "skins/SkinsData.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/Prefs.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
+#include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Ambiance: the repeating routine.
 #include "sound/Ambiance.h"
 
-#include "sound/SoundsController.h"
 #include "platform/serial/FieldVisitor.h"
+#include "sound/SoundsController.h"
 
 void Ambiance::Visit(engine::FieldVisitor& v) { v("delay", delay)("sound", sound); }
 

@@ -1,7 +1,7 @@
 // Ambiance: a recurring sound, played at once and then every delay seconds of game time.
 #pragma once
-#include "sound/SoundType.h"
 #include "platform/core/Component.h"
+#include "sound/SoundType.h"
 
 class Ambiance : public engine::Behaviour {
     SPOKES_COMPONENT(Ambiance)

@@ -1,10 +1,10 @@
 // HapticsController: the game-time throttle in front of HapticImpact.
 #include "sound/HapticsController.h"
 
-#include "sound/HapticImpact.h"
-#include "sound/ServiceLookup.h"
 #include "platform/core/Time.h"
 #include "platform/serial/FieldVisitor.h"
+#include "sound/HapticImpact.h"
+#include "sound/ServiceLookup.h"
 
 bool HapticsController::canVibrate = false;
 

@@ -1,9 +1,9 @@
 // LevelEndSounds: two hub subscriptions.
 #include "sound/LevelEndSounds.h"
 
-#include "sound/SoundsController.h"
 #include "flow/EventManager.h"
 #include "platform/serial/FieldVisitor.h"
+#include "sound/SoundsController.h"
 
 void LevelEndSounds::Visit(engine::FieldVisitor& v) { v("completeSound", completeSound)("failSound", failSound); }
 

@@ -1,7 +1,7 @@
 // LevelEndSounds: the sound of a completed level and of a failed one, played as the hub announces them.
 #pragma once
-#include "sound/SoundType.h"
 #include "platform/core/Component.h"
+#include "sound/SoundType.h"
 
 // Lives in the game scene beside the sound controller, so every level gets its ending sounds.
 class LevelEndSounds : public engine::Behaviour {

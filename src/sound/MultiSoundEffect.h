@@ -2,8 +2,8 @@
 #pragma once
 #include <vector>
 
-#include "sound/SoundType.h"
 #include "platform/audio/AudioClip.h"
+#include "sound/SoundType.h"
 
 struct MultiSoundEffect {
     SoundType type = SoundType::Empty;

@@ -1,8 +1,8 @@
 // PlayMusicOnStart: one call at start.
 #include "sound/PlayMusicOnStart.h"
 
-#include "sound/SoundsController.h"
 #include "platform/serial/FieldVisitor.h"
+#include "sound/SoundsController.h"
 
 void PlayMusicOnStart::Visit(engine::FieldVisitor& v) { v("music", music); }
 

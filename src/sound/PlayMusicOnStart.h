@@ -1,7 +1,7 @@
 // PlayMusicOnStart: starts the game's music when its scene starts, on the controller's music source.
 #pragma once
-#include "sound/SoundType.h"
 #include "platform/core/Component.h"
+#include "sound/SoundType.h"
 
 // Through PlayMusicSound, so the music switch governs it and a later StopMusicSound fades this very music.
 class PlayMusicOnStart : public engine::Behaviour {

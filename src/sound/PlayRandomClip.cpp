@@ -5,15 +5,15 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Time.h"
 #include "platform/core/Random.h"
+#include "platform/core/Time.h"
 #include "platform/serial/FieldVisitor.h"
 
 namespace {
 // Headless runs take the millisecond from their virtual clock so a seed still repeats.
 int WallClockMillisecond() {
     const double t = engine::Application::IsHeadless() ? engine::Time::realtimeSinceStartup()
-                                                      : engine::Clock::Now().timeOfDaySeconds;
+                                                       : engine::Clock::Now().timeOfDaySeconds;
     return static_cast<int>(std::floor((t - std::floor(t)) * 1000.0)) % 1000;
 }
 } // namespace

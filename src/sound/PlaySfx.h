@@ -1,7 +1,7 @@
 // PlaySfx: plays its sound when a scene action or an animation event calls PlaySound().
 #pragma once
-#include "sound/SoundType.h"
 #include "platform/core/Component.h"
+#include "sound/SoundType.h"
 
 class PlaySfx : public engine::Behaviour {
     SPOKES_COMPONENT(PlaySfx)

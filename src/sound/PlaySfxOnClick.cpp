@@ -1,10 +1,10 @@
 // PlaySfxOnClick: listens to its button while enabled.
 #include "sound/PlaySfxOnClick.h"
 
-#include "sound/HapticsController.h"
-#include "sound/SoundsController.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenSystem.h"
+#include "sound/HapticsController.h"
+#include "sound/SoundsController.h"
 
 void PlaySfxOnClick::Visit(engine::FieldVisitor& v) { v("soundType", soundType)("useHaptic", useHaptic); }
 

@@ -1,8 +1,8 @@
 // PlaySfxOnClick: a button's click sound (and a throttled tap of vibration), 0.1 s of real time after the click.
 #pragma once
-#include "sound/SoundType.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Button.h"
+#include "sound/SoundType.h"
 
 class PlaySfxOnClick : public engine::Behaviour {
     SPOKES_COMPONENT(PlaySfxOnClick)

@@ -1,9 +1,9 @@
 // PlaySfxOnEnable: a real-time delayed call per enabling.
 #include "sound/PlaySfxOnEnable.h"
 
-#include "sound/SoundsController.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenSystem.h"
+#include "sound/SoundsController.h"
 
 void PlaySfxOnEnable::Visit(engine::FieldVisitor& v) { v("soundType", soundType); }
 

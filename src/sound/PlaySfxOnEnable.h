@@ -1,7 +1,7 @@
 // PlaySfxOnEnable: plays its sound 0.1 s of real time after each time its object is enabled.
 #pragma once
-#include "sound/SoundType.h"
 #include "platform/core/Component.h"
+#include "sound/SoundType.h"
 
 class PlaySfxOnEnable : public engine::Behaviour {
     SPOKES_COMPONENT(PlaySfxOnEnable)

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "sound/SoundsController.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/ui/Text.h"
+#include "sound/SoundsController.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "sound/SoundType.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Text.h"
+#include "sound/SoundType.h"
 
 // For listening to the sound table in a captured run; the game's scenes do not use it.
 class SoundAudition : public engine::Behaviour {

@@ -1,6 +1,8 @@
 // SoundComponents: scene-file names of the sound module, and the methods buttons may call.
 #include "sound/SoundComponents.h"
 
+#include "platform/serial/ComponentRegistry.h"
+#include "platform/ui/UiEvent.h"
 #include "sound/Ambiance.h"
 #include "sound/HapticsController.h"
 #include "sound/LevelEndSounds.h"
@@ -12,8 +14,6 @@
 #include "sound/SoundAudition.h"
 #include "sound/SoundsController.h"
 #include "sound/VolumeSetter.h"
-#include "platform/serial/ComponentRegistry.h"
-#include "platform/ui/UiEvent.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SoundEffect: one row of the sound table: a sound's clip with its volume and pitch.
 #pragma once
-#include "sound/SoundType.h"
 #include "platform/audio/AudioClip.h"
+#include "sound/SoundType.h"
 
 struct SoundEffect {
     SoundType type = SoundType::Empty;

@@ -1,11 +1,11 @@
 // SoundsController: the sound table lookups, the one-shot pool, the music source and its fade.
 #include "sound/SoundsController.h"
 
-#include "sound/ServiceLookup.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Log.h"
 #include "platform/serial/FieldVisitor.h"
 #include "platform/tween/TweenSystem.h"
+#include "sound/ServiceLookup.h"
 
 using engine::AudioClipPtr;
 using engine::AudioSource;

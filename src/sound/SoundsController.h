@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "sound/SoundType.h"
-#include "sound/SoundsData.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "sound/SoundType.h"
+#include "sound/SoundsData.h"
 
 // Gameplay code calls the static operations, so nobody holds the controller itself.
 class SoundsController : public engine::Behaviour {

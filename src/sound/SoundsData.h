@@ -2,9 +2,9 @@
 #pragma once
 #include <vector>
 
+#include "platform/serial/Resources.h"
 #include "sound/MultiSoundEffect.h"
 #include "sound/SoundEffect.h"
-#include "platform/serial/Resources.h"
 
 class SoundsData : public engine::DataAsset {
 public:

@@ -76,7 +76,8 @@ const std::vector<std::string>& MetricSuffixes() {
     static const std::vector<std::string> table = [] {
         std::vector<std::string> t = {"", "k", "M", "B", "T"};
         for (char first : {'a', 'b'})
-            for (char second = 'a'; second <= 'z'; ++second) t.push_back(std::string{first, second});
+            for (char second = 'a'; second <= 'z'; ++second)
+                t.push_back(std::string{first, second});
         return t;
     }();
     return table;

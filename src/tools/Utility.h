@@ -51,7 +51,8 @@ public:
     // Throws std::invalid_argument on a repeated key.
     static std::map<std::string, std::string> StringToDictionary(const std::string& data);
     template <class Map> static void AddDictionaryElementInDictionary(Map& source, const Map& collection) {
-        for (const auto& entry : collection) source.insert(entry); // insert keeps existing entries
+        for (const auto& entry : collection)
+            source.insert(entry); // insert keeps existing entries
     }
     template <class T, class Map> static T GetValue(const Map& data, const typename Map::key_type& key) {
         auto it = data.find(key);

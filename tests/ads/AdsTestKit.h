@@ -113,7 +113,8 @@ protected:
 
     void Frame() { world->Frame(1.0 / 60.0); }
     void Run(double seconds) {
-        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i) Frame();
+        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i)
+            Frame();
     }
     // Frames until the condition holds; false after maxSeconds of the world's real clock.
     bool RunUntil(const std::function<bool()>& done, double maxSeconds = 120) {
@@ -145,13 +146,15 @@ protected:
         sqlite3* db = nullptr;
         sqlite3_open_v2((dir / "analytics.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT service, type, name, params FROM events WHERE " + where + " ORDER BY seq").c_str(),
+        sqlite3_prepare_v2(db,
+                           ("SELECT service, type, name, params FROM events WHERE " + where + " ORDER BY seq").c_str(),
                            -1, &q, nullptr);
         auto text = [&](int c) {
             auto* p = sqlite3_column_text(q, c);
             return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
         };
-        while (q && sqlite3_step(q) == SQLITE_ROW) rows.push_back({text(0), text(1), text(2), text(3)});
+        while (q && sqlite3_step(q) == SQLITE_ROW)
+            rows.push_back({text(0), text(1), text(2), text(3)});
         sqlite3_finalize(q);
         sqlite3_close(db);
         return rows;

@@ -94,15 +94,17 @@ TEST(HeadlessRun, LeavingAndReturningShowsTheAppOpenInterstitial) {
                             dir.string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const fs::path store = dir / "analytics.sqlite";
-    EXPECT_EQ(Query(store, "select service, name, params from events where (name like '%int_app_open%' or params like "
-                           "'%int_app_open%') and type != 'impression'"),
-              (std::vector<std::string>{
-                  "game_analytics ads_interstitial_shown:int_app_open:MaxAdNetwork {}",
-                  R"(game_analytics Show:Interstitial:int_app_open {"action":"Show","ad_type":"Interstitial","sdk":"max","placement":"int_app_open"})",
-                  R"(event_analytics ads_interstitial_shown {"placement":"int_app_open"})"}));
+    EXPECT_EQ(
+        Query(store, "select service, name, params from events where (name like '%int_app_open%' or params like "
+                     "'%int_app_open%') and type != 'impression'"),
+        (std::vector<std::string>{
+            "game_analytics ads_interstitial_shown:int_app_open:MaxAdNetwork {}",
+            R"(game_analytics Show:Interstitial:int_app_open {"action":"Show","ad_type":"Interstitial","sdk":"max","placement":"int_app_open"})",
+            R"(event_analytics ads_interstitial_shown {"placement":"int_app_open"})"}));
     // The shown ad earned once: the impression reached each service that hears of revenue once.
-    EXPECT_EQ(Query(store, "select service, type from events where params like '%a3f09c61e7d24b58%'"),
-              (std::vector<std::string>{"game_analytics impression", "platform_analytics event", "attribution ad_revenue"}));
+    EXPECT_EQ(
+        Query(store, "select service, type from events where params like '%a3f09c61e7d24b58%'"),
+        (std::vector<std::string>{"game_analytics impression", "platform_analytics event", "attribution ad_revenue"}));
     // Once back, the bot closed it as a player does: after the close button showed.
     const std::string log = ReadText(dir / "out.txt");
     EXPECT_NE(log.find("showing a full-screen ad"), std::string::npos);
@@ -110,7 +112,8 @@ TEST(HeadlessRun, LeavingAndReturningShowsTheAppOpenInterstitial) {
     // The key is the game's secret; it reaches neither the log nor the event store.
     EXPECT_EQ(log.find("PtYgjmUhBel31iEl2hpChYgCfrL1spNxnyVmihA"), std::string::npos);
     EXPECT_EQ(ReadText(dir / "player.log").find("PtYgjmUhBel31iEl2hpChYgCfrL1spNxnyVmihA"), std::string::npos);
-    EXPECT_TRUE(Query(store, "select seq from events where params like '%PtYgjmUhBel31iEl2hpChYgCfrL1spNxnyVmihA%'").empty());
+    EXPECT_TRUE(
+        Query(store, "select seq from events where params like '%PtYgjmUhBel31iEl2hpChYgCfrL1spNxnyVmihA%'").empty());
     fs::remove_all(dir);
 }
 

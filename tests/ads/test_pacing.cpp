@@ -19,12 +19,15 @@ TEST_F(Pacing, NoInterstitialUntilTheDelayHasPassedSinceInitialisation) {
     ASSERT_TRUE(RunUntil([&] { return manager->IsInterstitialAdLoaded(); }, 10));
     const double initialisedAt = manager->lastDisplayInterstitialTime;
     int runs = 0;
-    EXPECT_FALSE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false));
+    EXPECT_FALSE(manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++runs; }, false));
     RunUntil([&] { return Now() >= initialisedAt + RemoteConfig::interstitialAdDelay - 0.2; });
-    EXPECT_FALSE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false));
+    EXPECT_FALSE(manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++runs; }, false));
     EXPECT_EQ(runs, 0);
     Run(0.3);
-    EXPECT_TRUE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false));
+    EXPECT_TRUE(manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++runs; }, false));
     EXPECT_TRUE(engine::AdOverlay::Instance().FullScreenShowing());
 }
 
@@ -41,7 +44,8 @@ TEST_F(Pacing, AdStartLevelDecidesFromWhichLevelInterstitialsAreAsked) {
         ASSERT_TRUE(RunUntil([&] { return manager->IsInterstitialAdLoaded(); }, 10));
         Run(1.1);
         int runs = 0;
-        const bool shown = manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false);
+        const bool shown = manager->CallInterstitial(
+            AdsPlacement::level_complete, [&] { ++runs; }, false);
         EXPECT_EQ(shown, c.asked) << "ad_start_level " << c.startLevel << ", LevelNo " << c.levelNo;
         if (shown) CloseAdAsPlayer();
         EXPECT_EQ(runs, c.asked ? 1 : 0);
@@ -58,19 +62,23 @@ TEST_F(Pacing, AWatchedRewardedAdRestartsTheInterstitialInterval) {
     ASSERT_TRUE(RunUntil([&] { return rewarded; }, 2));
     ASSERT_TRUE(RunUntil([&] { return manager->IsInterstitialAdLoaded(); }, 10));
     int runs = 0;
-    EXPECT_FALSE(manager->CallInterstitial(AdsPlacement::level_restart, [&] { ++runs; }, false));
+    EXPECT_FALSE(manager->CallInterstitial(
+        AdsPlacement::level_restart, [&] { ++runs; }, false));
     EXPECT_EQ(runs, 0);
     WaitOutPacing();
-    EXPECT_TRUE(manager->CallInterstitial(AdsPlacement::level_restart, [&] { ++runs; }, false));
+    EXPECT_TRUE(manager->CallInterstitial(
+        AdsPlacement::level_restart, [&] { ++runs; }, false));
 }
 
 TEST_F(Pacing, ASecondCallWhileOneShowsIsRefusedAndItsContinuationNeverRuns) {
     StartAndLoad();
     WaitOutPacing();
     int first = 0, second = 0;
-    ASSERT_TRUE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++first; }, false));
+    ASSERT_TRUE(manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++first; }, false));
     Run(1);
-    EXPECT_FALSE(manager->CallInterstitial(AdsPlacement::level_restart, [&] { ++second; }, false));
+    EXPECT_FALSE(manager->CallInterstitial(
+        AdsPlacement::level_restart, [&] { ++second; }, false));
     CloseAdAsPlayer();
     Run(70);
     EXPECT_EQ(first, 1);
@@ -94,7 +102,8 @@ TEST_P(Continuation, RunsExactlyOnce) {
     WaitOutPacing();
     engine::Time::SetTimeScale(0); // the timeout counts real time
     int runs = 0;
-    ASSERT_TRUE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false));
+    ASSERT_TRUE(manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++runs; }, false));
     EXPECT_EQ(runs, 0) << "the continuation waits for the ad";
     const double startedAt = Now();
     if (e.playerCloses) {
@@ -112,12 +121,12 @@ TEST_P(Continuation, RunsExactlyOnce) {
     EXPECT_EQ(runs, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Interstitial, Continuation,
-    ::testing::Values(Ending{"Close", nlohmann::json::object(), true, 0},
-                      Ending{"DisplayFailure", {{"interstitial", {{"fail_displays", 1}}}}, false, 0},
-                      Ending{"Timeout", {{"interstitial", {{"drop_hidden", true}}}}, true, 60}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interstitial, Continuation,
+                         ::testing::Values(Ending{"Close", nlohmann::json::object(), true, 0},
+                                           Ending{
+                                               "DisplayFailure", {{"interstitial", {{"fail_displays", 1}}}}, false, 0},
+                                           Ending{"Timeout", {{"interstitial", {{"drop_hidden", true}}}}, true, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pacing, NothingLoadedRunsTheContinuationBeforeReturningFalseAndStartsNoTimeout) {
     engine::Settings::SetJson(AdSettings({{"interstitial", {{"fill_rate", 0.0}}}}));
@@ -126,7 +135,8 @@ TEST_F(Pacing, NothingLoadedRunsTheContinuationBeforeReturningFalseAndStartsNoTi
     WaitOutPacing();
     int runs = 0;
     bool ranBeforeReturn = false;
-    const bool shown = manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false);
+    const bool shown = manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++runs; }, false);
     ranBeforeReturn = runs == 1;
     EXPECT_FALSE(shown);
     EXPECT_TRUE(ranBeforeReturn);
@@ -146,7 +156,8 @@ TEST_F(Pacing, TheGateReopensAfterTheTimeoutWhenTheCloseIsNeverReported) {
     network->LoadInterstitialAd(); // the next ad arrives some other way
     ASSERT_TRUE(RunUntil([&] { return manager->IsInterstitialAdLoaded(); }, 10));
     int runs = 0;
-    EXPECT_TRUE(manager->CallInterstitial(AdsPlacement::level_restart, [&] { ++runs; }, false));
+    EXPECT_TRUE(manager->CallInterstitial(
+        AdsPlacement::level_restart, [&] { ++runs; }, false));
     CloseAdAsPlayer();
     Run(61); // still no close report: the timeout carries this one on too
     EXPECT_EQ(runs, 1);
@@ -204,7 +215,8 @@ TEST_P(MemoryRules, TotalMemoryGatesTheManagerAndFreeMemoryTheNetwork) {
     EXPECT_EQ(engine::AdOverlay::Instance().AdViewShowing(engine::AdFormat::Banner), m.networkStarts);
     WaitOutPacing();
     int runs = 0;
-    const bool asked = manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false);
+    const bool asked = manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++runs; }, false);
     EXPECT_EQ(asked, m.networkStarts && m.totalMB >= 2048);
     // Refused by the device check: nothing runs; allowed with nothing loaded: it runs at once.
     EXPECT_EQ(runs, m.totalMB >= 2048 && !m.networkStarts ? 1 : 0);
@@ -226,14 +238,16 @@ TEST_F(Pacing, AdsAreAskedForOnlyWhileMoreThanTheShowThresholdIsFree) {
     int runs = 0, answers = 0;
     engine::Application::OverrideMemoryMB(4096, manager->AdShow_MemoryThershold);
     EXPECT_FALSE(manager->IsInterCanBeSeenAfterLastInter());
-    EXPECT_FALSE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false));
+    EXPECT_FALSE(manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++runs; }, false));
     manager->ShowRewardedAd("rv_bonus_level", [&](bool) { ++answers; });
     Run(0.5);
     EXPECT_FALSE(engine::AdOverlay::Instance().FullScreenShowing());
     EXPECT_EQ(answers, 0) << "a refusal by the device check calls nothing back";
     engine::Application::OverrideMemoryMB(4096, manager->AdShow_MemoryThershold + 1);
     EXPECT_TRUE(manager->IsInterCanBeSeenAfterLastInter());
-    EXPECT_TRUE(manager->CallInterstitial(AdsPlacement::level_complete, [&] { ++runs; }, false));
+    EXPECT_TRUE(manager->CallInterstitial(
+        AdsPlacement::level_complete, [&] { ++runs; }, false));
     CloseAdAsPlayer();
     EXPECT_EQ(runs, 1);
 }

@@ -46,7 +46,8 @@ protected:
         AnalyticsTest::TearDown();
     }
     void Run(double s) {
-        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i) world->Frame(1.0 / 60.0);
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i)
+            world->Frame(1.0 / 60.0);
     }
     std::unique_ptr<World> world;
 };
@@ -83,8 +84,8 @@ TEST_P(Revenue, EachImpressionIsOneAdImpressionOneRevenueRecordAndOneRevenueEven
                             R"({"source":"max_sdk","revenue":)" + text + R"(,"currency":"USD","ad_revenue_network":")" +
                                 info.networkName + R"(","ad_revenue_unit":")" + info.adUnitIdentifier + R"("})"});
         if (!GetParam().empty())
-            expected.push_back({"attribution", "event", GetParam(),
-                                R"({"callback_params":{"ad_revenue_event":")" + text + R"("}})"});
+            expected.push_back(
+                {"attribution", "event", GetParam(), R"({"callback_params":{"ad_revenue_event":")" + text + R"("}})"});
     }
     std::vector<Rec> got;
     for (const Rec& r : Recs())

@@ -284,7 +284,8 @@ TEST_F(Upload, AnIntervalOutsideItsRangeFallsBackToTheDefaultWithAWarning) {
             LogCapture log("analytics"), settingsLog("settings");
             EXPECT_EQ(AnalyticsBackend::UploadOptionsFromSettings().intervalSeconds, c.used) << c.value;
             auto lines = log.lines();
-            for (auto& l : settingsLog.lines()) lines.push_back(l);
+            for (auto& l : settingsLog.lines())
+                lines.push_back(l);
             ASSERT_EQ(lines.size(), refused ? 1u : 0u) << c.value;
             if (refused) {
                 EXPECT_NE(lines[0].find("analytics.upload_interval_seconds"), std::string::npos) << lines[0];

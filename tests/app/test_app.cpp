@@ -160,10 +160,11 @@ TEST(Binary, BotRidesTwoLevelsAndTheStoresShowIt) {
     EXPECT_EQ(query("prefs.sqlite", "select value from prefs where key = 'LevelNumber'"), "2\n");
     // Advertising rows (loads, impressions and their revenue) depend on the simulated fill and are the ads
     // tests' business.
-    std::string events = query("analytics.sqlite",
-                               "select service || ' ' || name from events where type != 'progression' and name not like "
-                               "'ads_%' and name not like 'ui_%' and name not like '%impression%' and name not like 'Show:%' and service != "
-                               "'attribution'");
+    std::string events = query(
+        "analytics.sqlite",
+        "select service || ' ' || name from events where type != 'progression' and name not like "
+        "'ads_%' and name not like 'ui_%' and name not like '%impression%' and name not like 'Show:%' and service != "
+        "'attribution'");
     // The loading scene's hand-over logs the launch: no configuration address is set, so only its
     // timeout does (the bar's own logging waits for a configuration that never comes).
     std::string expected = "game_analytics first_session\nevent_analytics launch_first_time\n"
@@ -204,7 +205,8 @@ pid_t StartSpokes(const std::vector<std::string>& args, const fs::path& errPath)
     dup2(null, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     std::vector<char*> argv{const_cast<char*>(SPOKES_BIN)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(SPOKES_BIN, argv.data());
     _exit(127);
@@ -276,8 +278,8 @@ TEST(Binary, TheDataDirAndEveryFileInItAreTheOwnersOnly) {
 
     const fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
     const pid_t game = StartSpokes(EndlessRun(dir), err);
-    const char* files[] = {"spokes.lock",      "player.log",           "prefs.sqlite",          "prefs.sqlite-wal",
-                           "prefs.sqlite-shm", "analytics.sqlite",     "analytics.sqlite-wal", "analytics.sqlite-shm"};
+    const char* files[] = {"spokes.lock",      "player.log",       "prefs.sqlite",         "prefs.sqlite-wal",
+                           "prefs.sqlite-shm", "analytics.sqlite", "analytics.sqlite-wal", "analytics.sqlite-shm"};
     // While it runs, so the journals the stores keep open are there too.
     const bool allThere = WaitWhileRunning(game, [&] {
         for (const char* f : files)
@@ -290,7 +292,8 @@ TEST(Binary, TheDataDirAndEveryFileInItAreTheOwnersOnly) {
     };
     EXPECT_TRUE(allThere) << Slurp(err);
     EXPECT_EQ(mode(dir), 0700);
-    for (const auto& entry : fs::directory_iterator(dir)) EXPECT_EQ(mode(entry.path()), 0600) << entry.path();
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(mode(entry.path()), 0600) << entry.path();
     kill(game, SIGKILL);
     ExitCode(game);
     fs::remove(err);
@@ -311,9 +314,8 @@ TEST(Binary, ALevelCompletedAtTheHighestLevelNumberKeepsIt) {
               SQLITE_OK);
     sqlite3_close(db);
     const fs::path err = dir / "run.err";
-    EXPECT_EQ(ExitCode(StartSpokes({"--headless", "--autoplay", "--levels", "1", "--seed", "3", "--data-dir",
-                                    dir.string()},
-                                   err)),
+    EXPECT_EQ(ExitCode(StartSpokes(
+                  {"--headless", "--autoplay", "--levels", "1", "--seed", "3", "--data-dir", dir.string()}, err)),
               0)
         << Slurp(err).substr(0, 2000);
 
@@ -323,7 +325,8 @@ TEST(Binary, ALevelCompletedAtTheHighestLevelNumberKeepsIt) {
         sqlite3_open_v2(file.c_str(), &q, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(q, sql, -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         sqlite3_close(q);
         return out;
@@ -333,9 +336,8 @@ TEST(Binary, ALevelCompletedAtTheHighestLevelNumberKeepsIt) {
     EXPECT_EQ(rows(dir / "analytics.sqlite", "select name from events where service = 'game_analytics' and "
                                              "type = 'design' and name not like 'ads_%' order by seq"),
               (std::vector<std::string>{"first_session", "session_start", "level_load:level_2147483647",
-                                        "level_started:level_2147483647",
-                                        "level_finish_point:level_2147483647", "level_completed:level_2147483647",
-                                        "session_end"}));
+                                        "level_started:level_2147483647", "level_finish_point:level_2147483647",
+                                        "level_completed:level_2147483647", "session_end"}));
     fs::remove_all(dir);
 }
 
@@ -380,7 +382,8 @@ TEST_P(BossPromptRun, TheBotAnswersThePromptAndRidesOn) {
     EXPECT_EQ(r["levels"][0].value("boss_prompt", ""), c.answer);
     std::string query = "sqlite3 -separator ' ' " + (dir / "prefs.sqlite").string() +
                         " \"select key, value from prefs where key in ('LevelNumber', 'BossLevelNumber', "
-                        "'IsBossLevel', 'CanShowBossCard') order by key\" > " + (dir / "q.txt").string();
+                        "'IsBossLevel', 'CanShowBossCard') order by key\" > " +
+                        (dir / "q.txt").string();
     ASSERT_EQ(std::system(query.c_str()), 0);
     std::ifstream q(dir / "q.txt");
     std::stringstream ss;
@@ -391,10 +394,14 @@ TEST_P(BossPromptRun, TheBotAnswersThePromptAndRidesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, BossPromptRun,
-    ::testing::Values(PromptRoad{"accepted", 3, 3, {"Level3", "BossLevel1", "Level1"}, "accepted",
+    ::testing::Values(PromptRoad{"accepted",
+                                 3,
+                                 3,
+                                 {"Level3", "BossLevel1", "Level1"},
+                                 "accepted",
                                  "BossLevelNumber 1\nCanShowBossCard 1\nIsBossLevel 0\nLevelNumber 4\n"},
-                      PromptRoad{"declined", 1, 2, {"Level3", "Level1"}, "declined",
-                                 "CanShowBossCard 1\nLevelNumber 4\n"}),
+                      PromptRoad{
+                          "declined", 1, 2, {"Level3", "Level1"}, "declined", "CanShowBossCard 1\nLevelNumber 4\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -68,10 +68,12 @@ pid_t SpawnSpokes(const std::vector<std::string>& args, const fs::path& assets, 
         if (std::strncmp(*e, "SPOKES_ASSETS=", 14) != 0) env.emplace_back(*e);
     env.push_back("SPOKES_ASSETS=" + assets.string());
     std::vector<char*> envp, argv{const_cast<char*>(SPOKES_BIN)};
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> argsCopy = args;
-    for (auto& a : argsCopy) argv.push_back(a.data());
+    for (auto& a : argsCopy)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);

@@ -59,9 +59,9 @@ std::set<std::string> Keys(const json& line) {
     return keys;
 }
 
-const std::set<std::string> kFields{"scene",   "kind",        "loaded_scenes", "loaded_at", "level",
-                                    "outcome", "started",     "seconds",       "stunts",    "multiplier",
-                                    "place",   "knock_downs", "field_size",    "fails",     "boss_prompt", "reward"};
+const std::set<std::string> kFields{"scene",      "kind",    "loaded_scenes", "loaded_at",  "level", "outcome",
+                                    "started",    "seconds", "stunts",        "multiplier", "place", "knock_downs",
+                                    "field_size", "fails",   "boss_prompt",   "reward"};
 
 TEST_F(RunReport, AFailedLevelHasItsFieldPlaceAndTimeRidden) {
     EventManager::DoFireLoadLevel();

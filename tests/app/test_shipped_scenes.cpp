@@ -10,14 +10,14 @@
 
 #include "analytics/AnalyticsManager.h"
 #include "app/Game.h"
-#include "sound/HapticsController.h"
-#include "sound/SoundsController.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/World.h"
 #include "platform/serial/SceneFile.h"
+#include "sound/HapticsController.h"
+#include "sound/SoundsController.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

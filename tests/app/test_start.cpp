@@ -188,8 +188,8 @@ TEST_F(Start, ALevelSceneRunsInsideTheGameScene) {
         int scenesLoaded;
         const char* levelScene; // the level the flow announced; nullptr: none
     };
-    for (const Case& c :
-         {Case{"assets/scenes/Level2.json", 2, "Level2"}, Case{"tests/data/app/self_contained_ride.json", 1, nullptr}}) {
+    for (const Case& c : {Case{"assets/scenes/Level2.json", 2, "Level2"},
+                          Case{"tests/data/app/self_contained_ride.json", 1, nullptr}}) {
         const fs::path report = dir_ / "r.json";
         const Ran r = Launch({"--headless", "--scene", c.scene, "--seconds", "0.5", "--data-dir", data().string(),
                               "--report", report.string()},

@@ -100,7 +100,8 @@ TEST(TrackLayoutTest, FinishRunOutCarriesTenZonesInOrderAndObstacleRowsLeaveALan
     ASSERT_FALSE(l.obstacles.empty());
     for (size_t i = 0; i < l.obstacles.size(); ++i) {
         int inRow = 0;
-        for (auto& o : l.obstacles) inRow += std::abs(o.s - l.obstacles[i].s) < 0.01f;
+        for (auto& o : l.obstacles)
+            inRow += std::abs(o.s - l.obstacles[i].s) < 0.01f;
         EXPECT_LE(inRow, 2) << "a row must leave one of three lanes free";
         for (auto& o : l.obstacles)
             if (o.s - l.obstacles[i].s > 0.5f) {
@@ -121,7 +122,8 @@ TEST_F(Authoring, SameDescriptionAndSeedGiveTheSameBytesAndAnotherSeedDoesNot) {
 TEST_F(Authoring, CommittedScenesAreWhatTheToolBuilds) {
     for (const char* name : {"FlatTest", "Level1", "Level2", "Level3", "BossLevel1", "BonusLevel1"}) {
         std::string built = Build(std::string(name) + ".json", -1, std::string(name) + ".json");
-        EXPECT_TRUE(built == Slurp(kAssets + "/scenes/" + name + ".json")) << name << " is stale: run spokes-author all";
+        EXPECT_TRUE(built == Slurp(kAssets + "/scenes/" + name + ".json"))
+            << name << " is stale: run spokes-author all";
     }
     engine::World world;
     std::string error, out = (dir / "Player.json").string();
@@ -142,10 +144,12 @@ TEST_F(Authoring, CommittedSkinCatalogueAndItemTemplatesAreWhatTheToolBuilds) {
             std::string text;
             ASSERT_TRUE(PreviewTemplateText(kind, i, text, error)) << error;
             std::string name = SkinAssetName(kind, i);
-            EXPECT_TRUE(text == Slurp(kAssets + "/prefabs/" + name + ".json")) << name << " is stale: run spokes-author skins";
+            EXPECT_TRUE(text == Slurp(kAssets + "/prefabs/" + name + ".json"))
+                << name << " is stale: run spokes-author skins";
         }
     size_t committed = 0;
-    for (auto& e : fs::directory_iterator(kAssets + "/prefabs/skins")) committed += e.path().extension() == ".json";
+    for (auto& e : fs::directory_iterator(kAssets + "/prefabs/skins"))
+        committed += e.path().extension() == ".json";
     EXPECT_EQ(committed, templates) << "a template in prefabs/skins that no description builds";
 }
 
@@ -155,7 +159,8 @@ TEST_F(Authoring, CommittedItemPicturesAreWhatTheToolRenders) {
     fs::create_directories(out);
     fs::copy_file(kAssets + "/layers.json", out / "layers.json");
     std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ") + SPOKES_BINARY_DIR + "/spokes-author skins --assets " +
-                      out.string() + " --skins " + SPOKES_SOURCE_DIR + "/" + kSkinsDir + " > " + (dir / "log").string() + " 2>&1";
+                      out.string() + " --skins " + SPOKES_SOURCE_DIR + "/" + kSkinsDir + " > " +
+                      (dir / "log").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp((dir / "log").string());
     std::vector<SkinKindDescription> kinds;
     std::string error;
@@ -166,13 +171,16 @@ TEST_F(Authoring, CommittedItemPicturesAreWhatTheToolRenders) {
             std::string name = "textures/" + SkinAssetName(kind, i) + ".png";
             std::string built = Slurp((out / name).string());
             ASSERT_FALSE(built.empty()) << name;
-            EXPECT_TRUE(built == Slurp(kAssets + "/" + name)) << name << " is stale: run SDL_VIDEODRIVER=offscreen spokes-author skins";
+            EXPECT_TRUE(built == Slurp(kAssets + "/" + name))
+                << name << " is stale: run SDL_VIDEODRIVER=offscreen spokes-author skins";
             pictures.push_back(built);
         }
     for (size_t i = 0; i < pictures.size(); ++i)
-        for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_FALSE(pictures[i] == pictures[j]) << "two items share a picture";
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_FALSE(pictures[i] == pictures[j]) << "two items share a picture";
     size_t committed = 0;
-    for (auto& e : fs::directory_iterator(kAssets + "/textures/skins")) committed += e.path().extension() == ".png";
+    for (auto& e : fs::directory_iterator(kAssets + "/textures/skins"))
+        committed += e.path().extension() == ".png";
     EXPECT_EQ(committed, pictures.size()) << "a picture in textures/skins that no description makes";
 }
 
@@ -195,7 +203,8 @@ TEST(SkinDescriptionTest, MistakesNameTheFileItemAndKey) {
         fs::create_directories(dir);
         for (const char* kind : {"Cycle", "Glove", "Helmet", "SpeedMeter"}) {
             std::ofstream out(dir / (std::string(kind) + ".json"));
-            out << R"({"items": [)" << (std::string(kind) == "Glove" ? c.item : R"({"name": "Ok", "price": 1})") << "]}";
+            out << R"({"items": [)" << (std::string(kind) == "Glove" ? c.item : R"({"name": "Ok", "price": 1})")
+                << "]}";
         }
         std::vector<SkinKindDescription> kinds;
         EXPECT_FALSE(ReadSkinDescriptions(dir.string(), kinds, error)) << c.item;
@@ -237,7 +246,8 @@ TEST_F(Authoring, ABuiltLevelLoadsWithEverythingTheRideNeeds) {
         ASSERT_GE(stunts.size(), 5u);
         EXPECT_FLOAT_EQ(stunts.front().minHeight, 15);
         EXPECT_FLOAT_EQ(stunts.back().minHeight, 5);
-        for (size_t i = 1; i < stunts.size(); ++i) EXPECT_GE(stunts[i - 1].minHeight, stunts[i].minHeight);
+        for (size_t i = 1; i < stunts.size(); ++i)
+            EXPECT_GE(stunts[i - 1].minHeight, stunts[i].minHeight);
         std::vector<FinishMultiplier*> zones;
         world.FindObjectsOfType(zones);
         EXPECT_EQ(zones.size(), 10u);

@@ -38,7 +38,8 @@ protected:
         EM::OnLevelStarted.Subscribe(decltype(EM::OnLevelStarted)::Handler::Inline(this, [note] { note("started"); }));
         EM::OnFinishLineReached.Subscribe(
             decltype(EM::OnFinishLineReached)::Handler::Inline(this, [note] { note("finish"); }));
-        EM::OnLevelComplete.Subscribe(decltype(EM::OnLevelComplete)::Handler::Inline(this, [note](bool) { note("complete"); }));
+        EM::OnLevelComplete.Subscribe(
+            decltype(EM::OnLevelComplete)::Handler::Inline(this, [note](bool) { note("complete"); }));
         EM::OnPlayerDead.Subscribe(decltype(EM::OnPlayerDead)::Handler::Inline(
             this, [note](engine::Vector3, const EM::GameObjectList&) { note("dead"); }));
         EM::OnClickNext.Subscribe(decltype(EM::OnClickNext)::Handler::Inline(this, [note] { note("next"); }));
@@ -54,7 +55,9 @@ protected:
         engine::Prefs::Close();
         fs::remove_all(dir);
     }
-    int Count(const std::string& what) const { return static_cast<int>(std::count(events.begin(), events.end(), what)); }
+    int Count(const std::string& what) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), what));
+    }
     // Position of the first such event, or -1.
     int Index(const std::string& what) const {
         auto it = std::find(events.begin(), events.end(), what);
@@ -63,7 +66,8 @@ protected:
     // The game's interface, whose buttons the bot presses.
     static void Screens() { ASSERT_TRUE(engine::Instantiate(engine::PrefabRef{"Screens"})); }
     void Run(engine::World& world, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world.Frame(1.0 / 60.0);
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i)
+            world.Frame(1.0 / 60.0);
     }
 
     fs::path dir;
@@ -78,7 +82,8 @@ TEST_F(BotRide, FinishesTheFlatTestTrackThroughTheJoystickAndPressesNext) {
     Screens();
     RidingBot& bot = RidingBot::Attach();
     bot.nextDelay = 1;
-    for (int i = 0; i < 60 * 25 && Count("next") == 0; ++i) world.Frame(1.0 / 60.0);
+    for (int i = 0; i < 60 * 25 && Count("next") == 0; ++i)
+        world.Frame(1.0 / 60.0);
     // One touch starts the level; the bot's first drag follows it, as the joystick's does.
     EXPECT_EQ(Count("down"), 1);
     EXPECT_EQ(Count("started"), 1);
@@ -100,7 +105,8 @@ TEST_F(BotRide, SteersBackToTheCentreLineFromASidewaysStart) {
     bike->transform().SetPositionAndRotation(bike->transform().position() + engine::Vector3(3, 0, 0),
                                              engine::math::Euler(0, 20, 0));
     RidingBot::Attach().moveOn = false;
-    for (int i = 0; i < 60 * 5; ++i) world.Frame(1.0 / 60.0);
+    for (int i = 0; i < 60 * 5; ++i)
+        world.Frame(1.0 / 60.0);
     EXPECT_LT(*std::min_element(drags.begin(), drags.end()), -0.3f) << "it turns left, towards the line";
     EXPECT_LT(std::abs(bike->transform().position().x), 1.0f);
     EXPECT_EQ(Count("dead"), 0);

@@ -34,7 +34,8 @@ TEST(RemoteConfig, InitialValuesHoldUntilLoadingReadsTheLocalKeys) {
 
 TEST(RemoteDefaults, IntegersAndTextsAsTheServiceExpectsThem) {
     std::map<std::string, std::variant<int, std::string>> byKey;
-    for (const auto& d : RemoteDefaults()) EXPECT_TRUE(byKey.emplace(d.key, d.value).second) << d.key;
+    for (const auto& d : RemoteDefaults())
+        EXPECT_TRUE(byKey.emplace(d.key, d.value).second) << d.key;
     EXPECT_EQ(byKey.size(), 13u);
     EXPECT_EQ(byKey.at("ad_delay"), (std::variant<int, std::string>(30)));
     EXPECT_EQ(byKey.at("speed_acceleration_gravity"), (std::variant<int, std::string>(std::string("27_0.5_1"))));

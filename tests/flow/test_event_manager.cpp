@@ -127,7 +127,8 @@ TEST_F(Hub, BossCheckRunsEverySubscriberAndAnswersWithTheLast) {
     for (auto& c : cases) {
         EventManager::ClearAll();
         log.clear();
-        for (auto h : c.handlers) EventManager::OnCheckIfNextLevelIsBoss.Subscribe({&a, h});
+        for (auto h : c.handlers)
+            EventManager::OnCheckIfNextLevelIsBoss.Subscribe({&a, h});
         EXPECT_EQ(EventManager::DoFireCheckIfNextLevelIsBoss(), c.answer);
         EXPECT_EQ(log.size(), c.handlers.size());
     }
@@ -162,11 +163,13 @@ TEST_F(Hub, SubscriptionsFromManyThreadsAreNeverLost) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kEach; ++i) EventManager::OnBoundaryHit.Subscribe({&recorders[t], &Recorder::Hit});
+            for (int i = 0; i < kEach; ++i)
+                EventManager::OnBoundaryHit.Subscribe({&recorders[t], &Recorder::Hit});
             for (int i = 0; i < kEach / 2; ++i)
                 EventManager::OnBoundaryHit.Unsubscribe({&recorders[t], &Recorder::Hit});
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(EventManager::OnBoundaryHit.Snapshot()->size(), static_cast<size_t>(kThreads * kEach / 2));
 }
 

@@ -37,7 +37,8 @@ TEST_F(Store, EveryPropertyYieldsItsDefaultAndWritesNothing) {
         {"LastRateUsLevel", GlobalPrefs::LastRateUsLevel, 0},
         {"ClickCount", GlobalPrefs::ClickCount, 0},
     };
-    for (auto c : ints) EXPECT_EQ(c.get(), c.expected) << c.name;
+    for (auto c : ints)
+        EXPECT_EQ(c.get(), c.expected) << c.name;
     struct BoolCase {
         const char* name;
         bool (*get)();
@@ -49,7 +50,8 @@ TEST_F(Store, EveryPropertyYieldsItsDefaultAndWritesNothing) {
         {"CanReviveForFree", GlobalPrefs::CanReviveForFree, true},
         {"HasShownRateus", GlobalPrefs::HasShownRateus, false},
     };
-    for (auto c : bools) EXPECT_EQ(c.get(), c.expected) << c.name;
+    for (auto c : bools)
+        EXPECT_EQ(c.get(), c.expected) << c.name;
     // Reads never write a default back.
     for (const char* key : {"LevelNumber", "SoundState", "ReviveForFree", "BossLevelInterval", "MusicState"})
         EXPECT_FALSE(Prefs::HasKey(key)) << key;

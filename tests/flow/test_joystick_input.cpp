@@ -10,9 +10,9 @@
 #include "platform/render/Input.h"
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/SceneFile.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/ui/Joystick.h"
 
 using namespace engine;
 
@@ -41,7 +41,9 @@ TEST(PlayArea, FingerOnTheShippedGameplaySceneReachesTheHubInOrder) {
         std::ifstream in(std::string(SPOKES_SOURCE_DIR) + "/assets/prefabs/Screens.json");
         doc = Json::parse(in);
     }
-    Json canvas = {{"id", "inputCanvas"}, {"name", "InputCanvas"}, {"components", {{{"type", "Canvas"}}}},
+    Json canvas = {{"id", "inputCanvas"},
+                   {"name", "InputCanvas"},
+                   {"components", {{{"type", "Canvas"}}}},
                    {"children", Json::array()}};
     for (auto& o : doc["children"])
         if (o["id"] == "joystickArea") canvas["children"].push_back(o);

@@ -79,7 +79,8 @@ protected:
         Frames(3);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Frame(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            world->Frame(1.0 / 60);
     }
 
     void RecordHub() {
@@ -97,7 +98,8 @@ protected:
         EventManager::OnGetSpawnPoints.Subscribe(EventHandler<void(const EventManager::TransformList&)>::Inline(
             &tags[5], [this](const EventManager::TransformList& points) {
                 spawnNames.clear();
-                for (auto& p : points) spawnNames.push_back(p ? p->gameObject().name() : "null");
+                for (auto& p : points)
+                    spawnNames.push_back(p ? p->gameObject().name() : "null");
             }));
     }
 
@@ -180,7 +182,8 @@ TEST_F(LevelRoad, BossPromptFollowsTheThirdCompletionOnlyAndCanBeDeclined) {
     EXPECT_TRUE(GlobalPrefs::CanShowBossCard());
     Next();
     EXPECT_EQ(Levels(), Names{"Level4"});
-    for (int i = 0; i < 12; ++i) CompleteLevel(); // never prompts again
+    for (int i = 0; i < 12; ++i)
+        CompleteLevel(); // never prompts again
     EXPECT_EQ(GlobalPrefs::LevelNo(), 15);
 }
 
@@ -254,7 +257,11 @@ TEST_F(LevelRoad, ALevelSceneNeverLoadsBesideAnother) {
         const char* next; // the one level scene loaded afterwards
         int refusals;     // requests refused, each with a log line
     } cases[] = {
-        {"two Nexts in one frame", 0, [] { EventManager::DoFireClickNext(); EventManager::DoFireClickNext(); },
+        {"two Nexts in one frame", 0,
+         [] {
+             EventManager::DoFireClickNext();
+             EventManager::DoFireClickNext();
+         },
          "Level2", 1},
         {"a Next while the next level loads", 0,
          [] {
@@ -456,8 +463,8 @@ TEST_F(LevelRoad, StoredLevelNumbersAreCheckedAndNeverWrittenBackWrong) {
         Prefs::Close();
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(PrefsPath().c_str(), &db), SQLITE_OK);
-        const std::string sql = std::string("insert or replace into prefs values('LevelNumber', '") + c.kind + "', " +
-                                c.value + ")";
+        const std::string sql =
+            std::string("insert or replace into prefs values('LevelNumber', '") + c.kind + "', " + c.value + ")";
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(db);
         warnings.clear();

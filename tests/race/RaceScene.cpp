@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include "sound/SoundsController.h"
 #include "config/RemoteConfig.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
@@ -23,18 +22,19 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiComponents.h"
-#include "rider/RiderComponents.h"
 #include "race/RaceComponents.h"
 #include "race/RankManager.h"
 #include "race/TrackPoint.h"
 #include "race/WaypointsManager.h"
+#include "rider/RiderComponents.h"
+#include "sound/SoundsController.h"
 
 using namespace engine;
 
 void RaceScene::SetUp() {
-    dataDir = std::filesystem::temp_directory_path() /
-              ("spokes_race_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dataDir =
+        std::filesystem::temp_directory_path() / ("spokes_race_" + std::to_string(::getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
     ASSERT_TRUE(Prefs::Open((dataDir / "prefs.sqlite").string()));

@@ -27,7 +27,8 @@ protected:
     void TearDown() override;
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.Frame(kFrame);
+        for (int i = 0; i < n; ++i)
+            world.Frame(kFrame);
     }
     void Seconds(double s) { Frames(static_cast<int>(std::lround(s / kFrame))); }
 

@@ -16,7 +16,8 @@ using namespace engine;
 namespace {
 std::vector<std::string> Order(const RankManager& ranking) {
     std::vector<std::string> names;
-    for (const Player* p : ranking.order()) names.push_back(p->name);
+    for (const Player* p : ranking.order())
+        names.push_back(p->name);
     return names;
 }
 } // namespace

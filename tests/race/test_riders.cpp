@@ -108,7 +108,6 @@ INSTANTIATE_TEST_SUITE_P(Grounds, RiderOnGround,
                                            GroundCase{"BankedFortyDegrees", 40, 0.005f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 TEST_F(Riders, EachRiderAddedLeavesTheOtherBodiesFiltersAlone) {
     Ground();
     SplinePath& path = StraightPath(300);
@@ -142,7 +141,8 @@ TEST_F(Riders, PlayerKnocksARiderDownAndItsBicycleKnocksDownAnotherWithoutAHit) 
     EXPECT_FALSE(a.npc->cycleBody->isTrigger);
     EXPECT_EQ(fallen.transform().parent(), nullptr);
     EXPECT_TRUE(a.npc->deadBody->activeInHierarchy());
-    for (auto& body : a.npc->ragdollBodies) EXPECT_FALSE(body->isKinematic);
+    for (auto& body : a.npc->ragdollBodies)
+        EXPECT_FALSE(body->isKinematic);
 
     // The flying bicycle reaches the other rider.
     fallen.GetComponent<Rigidbody>()->SetPosition(b.npc->cycleBody->transform().position());
@@ -284,7 +284,8 @@ TEST_F(Competitive, SpeedControlStartsOnlyAfterTheDelayFromTheLevelStart) {
 
 TEST_F(Competitive, FeatureOffLeavesEveryRiderOrdinary) {
     RemoteConfig::enableCompetitiveNpcs = false;
-    for (int i = 0; i < 8; ++i) GameObject::Create("Rider").AddComponent<CompetitiveNPC>();
+    for (int i = 0; i < 8; ++i)
+        GameObject::Create("Rider").AddComponent<CompetitiveNPC>();
     Frames(1);
     std::vector<CompetitiveNPC*> left;
     world.FindObjectsOfType(left);

@@ -31,8 +31,10 @@ TEST_F(Spawning, RandomizerLeavesExactlyOneVariantActive) {
         std::vector<GameObject*> variants;
         GameObject& holder = GameObject::Create("Variants");
         auto& randomizer = holder.AddComponent<Randomizer>(); // wakes with no variants: nothing happens
-        for (int i = 0; i < 3; ++i) variants.push_back(&GameObject::Create("Variant" + std::to_string(i)));
-        for (GameObject* v : variants) randomizer.objectsToRandomize.emplace_back(v);
+        for (int i = 0; i < 3; ++i)
+            variants.push_back(&GameObject::Create("Variant" + std::to_string(i)));
+        for (GameObject* v : variants)
+            randomizer.objectsToRandomize.emplace_back(v);
         randomizer.Awake();
         int active = 0;
         for (int i = 0; i < 3; ++i)
@@ -147,7 +149,8 @@ TEST_F(Authoring, PassFillsThePathsNamesTheRacersAndRepeatsForASeed) {
         racerNames.insert(f->gameObject().name());
     }
     // Numbered in hierarchy order; the bicycle comes after the riders and keeps its name.
-    EXPECT_EQ(racerNames, (std::set<std::string>{"Bicycle0", "Bicycle1", "Bicycle2", "Bicycle3", "Bicycle4", "Bicycle5"}));
+    EXPECT_EQ(racerNames,
+              (std::set<std::string>{"Bicycle0", "Bicycle1", "Bicycle2", "Bicycle3", "Bicycle4", "Bicycle5"}));
     std::vector<TrackPoint*> points;
     race_authoring::CollectInScene(level, points);
     ASSERT_EQ(points.size(), 7u);
@@ -184,15 +187,19 @@ TEST_F(Authoring, SavedLevelLoadsAndItsRidersStartWithTheLevel) {
 
     Scene& live = *world.scenes().CreateScene("Live");
     std::vector<GameObject*> created;
-    ASSERT_TRUE(SceneFile::ReadJson(saved, "saved level", live, created, error)) << error << "\n" << SceneFile::Dump(saved).substr(0, 3000);
+    ASSERT_TRUE(SceneFile::ReadJson(saved, "saved level", live, created, error))
+        << error << "\n"
+        << SceneFile::Dump(saved).substr(0, 3000);
     world.FinishConstruction(created);
     std::vector<SplineFollower*> followers;
     world.FindObjectsOfType(followers, true);
     ASSERT_EQ(followers.size(), 6u);
     std::vector<float> starts;
-    for (auto* f : followers) starts.push_back(f->distance());
+    for (auto* f : followers)
+        starts.push_back(f->distance());
     EventManager::DoFireStartLevel();
     Seconds(1);
-    for (size_t i = 0; i < followers.size(); ++i) EXPECT_GT(followers[i]->distance(), starts[i]);
+    for (size_t i = 0; i < followers.size(); ++i)
+        EXPECT_GT(followers[i]->distance(), starts[i]);
     EXPECT_EQ(WaypointsManager::instance->count(), 21);
 }

@@ -1,6 +1,6 @@
 // The rider test fixture: store, layers, sounds, hub recorder, and the track and bicycle builders.
-#include "../support/TestDir.h"
 #include "RiderScene.h"
+#include "../support/TestDir.h"
 
 #include "platform/camera/CameraCollider.h"
 #include "platform/camera/CameraOffset.h"

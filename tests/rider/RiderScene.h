@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include "sound/SoundsController.h"
 #include "config/RemoteConfig.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
@@ -28,6 +27,7 @@
 #include "rider/BicycleController.h"
 #include "rider/CameraShake.h"
 #include "rider/StuntController.h"
+#include "sound/SoundsController.h"
 
 namespace engine {
 class Camera;

@@ -1,10 +1,10 @@
 // Walls, obstacles, boundaries, the crash into the ragdoll, the stop after the finish and the cameras of each phase.
 #include "RiderScene.h"
 #include "platform/camera/CameraOffset.h"
-#include "platform/render/Camera.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/tween/TweenAnimation.h"
 #include "rider/Boundary.h"
 

@@ -22,7 +22,9 @@ protected:
         ASSERT_TRUE(author::SetUpEngine(std::string(SPOKES_SOURCE_DIR) + "/assets", error)) << error;
         Keldrin::Tools::GlobalPrefs::SetLevelNo(0);
         using Plain = EventHandler<void()>;
-        auto note = [this](const char* what) { return Plain::Inline(&events, [this, what] { events.push_back(what); }); };
+        auto note = [this](const char* what) {
+            return Plain::Inline(&events, [this, what] { events.push_back(what); });
+        };
         using EM = EventManager;
         EM::OnClickNext.Subscribe(note("next"));
         EM::OnClickRetry.Subscribe(note("retry"));

@@ -38,7 +38,8 @@ TEST_P(LevelBarCells, ShowTheGroupOfFiveWithTheFlagAndTheCurrentLevel) {
     auto* bar = ui->GetComponentInChildren<LevelBar>();
     ASSERT_TRUE(bar);
     std::vector<std::string> cells;
-    for (auto& c : bar->levelNumbers) cells.push_back(Shows(*c));
+    for (auto& c : bar->levelNumbers)
+        cells.push_back(Shows(*c));
     EXPECT_EQ(cells, GetParam().cells);
     EXPECT_EQ(bar->currentLevel, GetParam().levelNo + 1);
 }
@@ -82,7 +83,8 @@ TEST_P(MidnightClock, ShowsTheTimeLeftUntilMidnight) {
     EXPECT_EQ(label.text(), c.shown);
     // Once a second it moves on.
     engine::Clock::OverrideUnixSeconds(1798761600.0 + c.h * 3600 + c.m * 60 + c.s + 1);
-    for (int i = 0; i < 61; ++i) world.Frame(1.0 / 60);
+    for (int i = 0; i < 61; ++i)
+        world.Frame(1.0 / 60);
     EXPECT_NE(label.text(), c.shown);
 }
 

@@ -18,7 +18,9 @@ struct RewardCase {
     float zoneFactor, hitFactor;
     int zoneCoins, hitCoins; // coins that fly for the two extra amounts (maxCoins 20 and 16)
 };
-void PrintTo(const RewardCase& c, std::ostream* os) { *os << "zone x" << c.finishMultiplier << ", " << c.hits << " hits"; }
+void PrintTo(const RewardCase& c, std::ostream* os) {
+    *os << "zone x" << c.finishMultiplier << ", " << c.hits << " hits";
+}
 
 class Reward : public screenstest::ScreensWorld, public ::testing::WithParamInterface<RewardCase> {};
 
@@ -52,10 +54,10 @@ TEST_P(Reward, FromTheZoneAndTheKnockDownsWithTheirFlyingCoins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Reward,
-    ::testing::Values(RewardCase{0, 0, 219, 0, 0, 0, 0, 0},          // no zone, no hit: the finishing reward alone
-                      RewardCase{1, 0, 219, 0, 0, 0, 0, 0},          // zone x1 adds nothing; its coins stay home
+    ::testing::Values(RewardCase{0, 0, 219, 0, 0, 0, 0, 0},             // no zone, no hit: the finishing reward alone
+                      RewardCase{1, 0, 219, 0, 0, 0, 0, 0},             // zone x1 adds nothing; its coins stay home
                       RewardCase{3, 2, 697, 438, 2.0f / 6, 0.2f, 6, 3}, // 219 + 438 + 40
-                      RewardCase{7, 10, 1733, 1314, 1, 1, 20, 16},   // x7 and 10 hits: every coin flies
+                      RewardCase{7, 10, 1733, 1314, 1, 1, 20, 16},      // x7 and 10 hits: every coin flies
                       RewardCase{9, 14, 2251, 1752, 1, 1, 20, 16}));
 
 TEST(CompleteScreen, TheTotalCountsUpFasterWithoutZoneOrHits) {

@@ -10,8 +10,8 @@
 #include "screens/LevelFail.h"
 #include "screens/RevivalManager.h"
 
-using Keldrin::Tools::GlobalPrefs;
 using engine::Vector3;
+using Keldrin::Tools::GlobalPrefs;
 
 namespace {
 
@@ -142,14 +142,16 @@ TEST_P(RevivalPoint, TheNearestToTheCrashTheEarlierOnATie) {
     EXPECT_EQ(revival->nearestSpawnPoint.Get(), points[static_cast<size_t>(c.chosen)]);
     EXPECT_FALSE(dead.activeSelf()) << "the dead rider's objects are switched off";
     ASSERT_TRUE(revival->lastRider());
-    EXPECT_LT(glm::length(revival->lastRider()->transform().position() - points[static_cast<size_t>(c.chosen)]->position()), 1e-4f);
+    EXPECT_LT(
+        glm::length(revival->lastRider()->transform().position() - points[static_cast<size_t>(c.chosen)]->position()),
+        1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RevivalPoint,
-    ::testing::Values(PointsCase{{4, 0, 0}, {{-6, 0, 0}, {-4, 2, 0}}, 1},     // 4, 2, 2: the first child
-                      PointsCase{{0, 0, 2}, {{0, 0, 2}, {0, 0, -4}}, 0},      // 2, 4, 2: the handler itself
-                      PointsCase{{0, 0, 5}, {{0, 0, -1}, {0, 0, -8}}, 2}));   // 5, 4, 3: the last
+    ::testing::Values(PointsCase{{4, 0, 0}, {{-6, 0, 0}, {-4, 2, 0}}, 1},   // 4, 2, 2: the first child
+                      PointsCase{{0, 0, 2}, {{0, 0, 2}, {0, 0, -4}}, 0},    // 2, 4, 2: the handler itself
+                      PointsCase{{0, 0, 5}, {{0, 0, -1}, {0, 0, -8}}, 2})); // 5, 4, 3: the last
 
 TEST_F(FailScreen, TheCatalogueOffersItsFirstLockedBicycleAndAGrantEquipsIt) {
     MakeScreens();

@@ -55,11 +55,11 @@ TEST_P(SettingsSwitch, FlipsItsFaceAndItsStoredKey) {
     EXPECT_TRUE(Shown(c.offFace));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SettingsSwitch,
-                         ::testing::Values(SwitchCase{"Sound/Switch", "SoundState", "Sound/Switch/On", "Sound/Switch/Off"},
-                                           SwitchCase{"Music/Switch", "MusicState", "Music/Switch/On", "Music/Switch/Off"},
-                                           SwitchCase{"Vibration/Switch", "HapticsState", "Vibration/Switch/On",
-                                                      "Vibration/Switch/Off"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsSwitch,
+    ::testing::Values(SwitchCase{"Sound/Switch", "SoundState", "Sound/Switch/On", "Sound/Switch/Off"},
+                      SwitchCase{"Music/Switch", "MusicState", "Music/Switch/On", "Music/Switch/Off"},
+                      SwitchCase{"Vibration/Switch", "HapticsState", "Vibration/Switch/On", "Vibration/Switch/Off"}));
 
 TEST_F(SettingsPanel, SwitchingSoundOffSilencesTheListener) {
     MakeScreens();

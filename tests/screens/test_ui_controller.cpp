@@ -49,7 +49,9 @@ TEST_P(MultiplierClaim, CreditsTheRewardTimesTheMultiplierAndSpendsNext) {
     EventManager::DoFireLevelComplete(true);
     Run(0.1);
     GlobalPrefs::SetTotalLevelReward(c.reward); // what the screen stored, as if these were this level's sources
-    ASSERT_TRUE(RunUntil([&] { return Find("ClaimButton") && Find("ClaimButton")->GetComponent<engine::Button>()->IsInteractable(); }, 6));
+    ASSERT_TRUE(RunUntil(
+        [&] { return Find("ClaimButton") && Find("ClaimButton")->GetComponent<engine::Button>()->IsInteractable(); },
+        6));
     ui->GetComponentInChildren<Spinner>(true)->SetMultiplier(c.multiplier);
     ASSERT_TRUE(Press("ClaimButton"));
     EXPECT_EQ(Count("claim"), 1);
@@ -126,8 +128,8 @@ TEST_P(ShopButton, OpensFromTheFourthLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShopButton,
-                         ::testing::Values(ShopCase{0, false}, ShopCase{1, false}, ShopCase{2, false}, ShopCase{3, true},
-                                           ShopCase{4, true}));
+                         ::testing::Values(ShopCase{0, false}, ShopCase{1, false}, ShopCase{2, false},
+                                           ShopCase{3, true}, ShopCase{4, true}));
 
 // Whichever kind of level loads, and after a retry, the level starts with no knock-downs and no zone.
 TEST_F(Controller, KnockDownsAndTheFinishMultiplierAreZeroAfterEveryLoadAndRetry) {

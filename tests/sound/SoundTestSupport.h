@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include "sound/SoundsController.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSystem.h"
@@ -20,6 +19,7 @@
 #include "platform/core/World.h"
 #include "platform/serial/Resources.h"
 #include "platform/services/Haptics.h"
+#include "sound/SoundsController.h"
 
 class SoundTest : public ::testing::Test {
 protected:

@@ -184,7 +184,8 @@ void ExpectHeard(const Recording& run, const Played& p) {
 
 TEST(GameSounds, TwoAutoplayedLevelsHaveMusicRideLandingsAndFinishes) {
     // No ad fills: the interstitial at a finish would hold the finish's own sounds, as on a phone.
-    const Recording run = RecordedRun("--autoplay --levels 2 --settings " SPOKES_SOURCE_DIR "/tests/data/audio/no_ads.json");
+    const Recording run =
+        RecordedRun("--autoplay --levels 2 --settings " SPOKES_SOURCE_DIR "/tests/data/audio/no_ads.json");
     ASSERT_TRUE(run.ok);
     ASSERT_EQ(run.Count("BG_Music"), 1u);
     EXPECT_GE(run.Count("BikeLand"), 2u);

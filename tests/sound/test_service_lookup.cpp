@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "sound/HapticsController.h"
-#include "sound/SoundComponents.h"
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/SceneFile.h"
+#include "sound/HapticsController.h"
+#include "sound/SoundComponents.h"
 
 namespace {
 

@@ -1,6 +1,13 @@
 // The sound components: random clips, ambience, sounds on enable and on click, the volume setter, scene data.
 #include "SoundTestSupport.h"
 
+#include "platform/audio/AudioComponents.h"
+#include "platform/audio/Synth.h"
+#include "platform/core/Clock.h"
+#include "platform/serial/ComponentRegistry.h"
+#include "platform/serial/SceneFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiComponents.h"
 #include "sound/Ambiance.h"
 #include "sound/HapticsController.h"
 #include "sound/PlayRandomClip.h"
@@ -9,13 +16,6 @@
 #include "sound/PlaySfxOnEnable.h"
 #include "sound/SoundComponents.h"
 #include "sound/VolumeSetter.h"
-#include "platform/audio/AudioComponents.h"
-#include "platform/audio/Synth.h"
-#include "platform/core/Clock.h"
-#include "platform/serial/ComponentRegistry.h"
-#include "platform/serial/SceneFile.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/UiComponents.h"
 
 using engine::Time;
 using Keldrin::Tools::GlobalPrefs;

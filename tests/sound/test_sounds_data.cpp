@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "sound/SoundsData.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Synth.h"
+#include "sound/SoundsData.h"
 
 namespace {
 

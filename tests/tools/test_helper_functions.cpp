@@ -96,9 +96,11 @@ TEST_F(HelperFunctionsOnTransforms, OneShotAudioPlaysAtItsPointAndGoesAfterTheCl
     EXPECT_EQ(source->pitch, 1.5f);
     EXPECT_EQ(source->panStereo, -1.0f);
     EXPECT_TRUE(source->isPlaying());
-    for (int i = 0; i < 29; ++i) world.Frame(1.0 / 60);
+    for (int i = 0; i < 29; ++i)
+        world.Frame(1.0 / 60);
     EXPECT_TRUE(world.Find("One-shot audio"));
-    for (int i = 0; i < 2; ++i) world.Frame(1.0 / 60);
+    for (int i = 0; i < 2; ++i)
+        world.Frame(1.0 / 60);
     EXPECT_FALSE(world.Find("One-shot audio"));
 
     EXPECT_EQ(HelperFunctions::Play(nullptr), nullptr);

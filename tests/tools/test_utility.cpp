@@ -23,7 +23,8 @@ TEST(Utility, MetricPrefixNotationCutsToOneDecimalOfTheNextThousand) {
         {999999, "0.9M"}, {1000000, "1M"}, {1999, "1.9k"}, {-5000, "-5000"}, {12.5f, "12.5"},
         {2e9f, "2B"},     {1e12f, "1T"},   {1e15f, "1aa"}, {1e30f, "1af"},
     };
-    for (auto c : cases) EXPECT_EQ(Utility::ConvertToMetricPrefixNotation(c.in), c.out) << c.in;
+    for (auto c : cases)
+        EXPECT_EQ(Utility::ConvertToMetricPrefixNotation(c.in), c.out) << c.in;
     // Infinity runs through every suffix and stops at the last one instead of leaving the table.
     std::string inf = Utility::ConvertToMetricPrefixNotation(std::numeric_limits<float>::infinity());
     EXPECT_EQ(inf.substr(inf.size() - 2), "bz");
@@ -49,7 +50,8 @@ TEST(Utility, ToBoolTakesTheTwoWordsInAnyCase) {
     EXPECT_TRUE(Utility::ToBool("true"));
     EXPECT_TRUE(Utility::ToBool(" TRUE\n"));
     EXPECT_FALSE(Utility::ToBool("False"));
-    for (const char* bad : {"", "1", "yes", "tru e"}) EXPECT_THROW(Utility::ToBool(bad), std::invalid_argument) << bad;
+    for (const char* bad : {"", "1", "yes", "tru e"})
+        EXPECT_THROW(Utility::ToBool(bad), std::invalid_argument) << bad;
 }
 
 TEST(Utility, ToVector3AndToListString) {
@@ -80,7 +82,8 @@ TEST(Utility, DictionariesRoundTripAndRefuseRepeatedKeys) {
 
 TEST(Utility, RandomValueSkipsExclusionsAndRefusesAnEmptyRange) {
     std::set<int> seen;
-    for (int i = 0; i < 200; ++i) seen.insert(Utility::GetRandomValueExceptArray(0, 5, {1, 3}));
+    for (int i = 0; i < 200; ++i)
+        seen.insert(Utility::GetRandomValueExceptArray(0, 5, {1, 3}));
     EXPECT_EQ(seen, (std::set<int>{0, 2, 4}));
     EXPECT_THROW(Utility::GetRandomValueExceptArray(0, 2, {0, 1}), std::invalid_argument);
     EXPECT_THROW(Utility::GetRandomValueExceptArray(3, 3, {}), std::invalid_argument);
@@ -127,20 +130,24 @@ TEST(Utility, RunAfterDelayWaitsGameTimeAndSkipsDisabledBehaviours) {
     int calls = 0;
     Utility::RunAfterDelay(waiter, 0.5f, [&] { ++calls; });
     engine::Time::SetTimeScale(0.5f); // game time runs at half speed: 1 real second for the delay
-    for (int i = 0; i < 45; ++i) world.Frame(1.0 / 60);
+    for (int i = 0; i < 45; ++i)
+        world.Frame(1.0 / 60);
     EXPECT_EQ(calls, 0);
-    for (int i = 0; i < 20; ++i) world.Frame(1.0 / 60);
+    for (int i = 0; i < 20; ++i)
+        world.Frame(1.0 / 60);
     EXPECT_EQ(calls, 1);
 
     waiter.SetEnabled(false);
     EXPECT_FALSE(Utility::RunAfterDelayAndReturnCoroutine(waiter, 0, [&] { ++calls; }));
     waiter.SetEnabled(true);
     EXPECT_TRUE(Utility::RunAfterDelayAndReturnCoroutine(waiter, 0.1f, nullptr)); // no callback is fine
-    for (int i = 0; i < 30; ++i) world.Frame(1.0 / 60);
+    for (int i = 0; i < 30; ++i)
+        world.Frame(1.0 / 60);
     EXPECT_EQ(calls, 1);
 
     waiter.StartRoutine(ActionHelper::StartAction([&] { calls += 10; }, 0.1f));
-    for (int i = 0; i < 30; ++i) world.Frame(1.0 / 60);
+    for (int i = 0; i < 30; ++i)
+        world.Frame(1.0 / 60);
     EXPECT_EQ(calls, 11);
 }
 

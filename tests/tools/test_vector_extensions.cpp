@@ -43,7 +43,8 @@ TEST(VectorExtensions, ClampAngleReducesByWholeTurnsThenClamps) {
         {-std::numeric_limits<float>::infinity(), 0, 90, 0},
         {std::numeric_limits<float>::quiet_NaN(), 10, 90, 10},
     };
-    for (auto c : cases) EXPECT_NEAR(VectorExtensions::ClampAngle(c.angle, c.min, c.max), c.out, 1e-3f) << c.angle;
+    for (auto c : cases)
+        EXPECT_NEAR(VectorExtensions::ClampAngle(c.angle, c.min, c.max), c.out, 1e-3f) << c.angle;
 }
 
 TEST(VectorExtensions, AngleFromOtherEulerAndDirection) {

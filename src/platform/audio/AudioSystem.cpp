@@ -59,8 +59,10 @@ void AudioSystem::EnsureDevice() {
         // No sound card is an ordinary machine (a server, a container): one line, then silence.
         if (!device_) Log::Info("audio", "no audio output found (" + error + "); the game plays silently");
     }
-    if (device_) Log::Info("audio", "output: " + device_->Name());
-    else device_ = CreateNullAudioDevice();
+    if (device_)
+        Log::Info("audio", "output: " + device_->Name());
+    else
+        device_ = CreateNullAudioDevice();
 }
 
 AudioDevice::BufferId AudioSystem::BufferFor(const AudioClipPtr& clip) {

@@ -7,6 +7,8 @@ namespace engine {
 
 void CameraOffset::Visit(FieldVisitor& v) { v("offset", offset); }
 
-void CameraOffset::PostPipeline(VirtualCamera&, CameraState& state, float) { state.position += state.rotation * offset; }
+void CameraOffset::PostPipeline(VirtualCamera&, CameraState& state, float) {
+    state.position += state.rotation * offset;
+}
 
 } // namespace engine

@@ -9,13 +9,17 @@ void LensSettings::Visit(FieldVisitor& v) {
     v("fieldOfView", fieldOfView);
     v("nearClipPlane", nearClipPlane);
     v("farClipPlane", farClipPlane);
-    if (v.reading() && !v.failed() && (fieldOfView <= 0 || fieldOfView >= 180)) v.Fail("fieldOfView", "must be within (0, 180)");
+    if (v.reading() && !v.failed() && (fieldOfView <= 0 || fieldOfView >= 180))
+        v.Fail("fieldOfView", "must be within (0, 180)");
 }
 
 void CameraBlendDefinition::Visit(FieldVisitor& v) {
     v.Enum("style", style,
-           {{BlendStyle::Cut, "Cut"}, {BlendStyle::Linear, "Linear"}, {BlendStyle::EaseInOut, "EaseInOut"},
-            {BlendStyle::EaseIn, "EaseIn"}, {BlendStyle::EaseOut, "EaseOut"}});
+           {{BlendStyle::Cut, "Cut"},
+            {BlendStyle::Linear, "Linear"},
+            {BlendStyle::EaseInOut, "EaseInOut"},
+            {BlendStyle::EaseIn, "EaseIn"},
+            {BlendStyle::EaseOut, "EaseOut"}});
     v("time", time);
     if (v.reading() && !v.failed() && time < 0) v.Fail("time", "must not be negative");
 }
@@ -24,11 +28,16 @@ float CameraBlendDefinition::Weight(float t) const {
     if (style == BlendStyle::Cut || time <= 0) return 1;
     float x = math::Clamp01(t / time);
     switch (style) {
-    case BlendStyle::Linear: return x;
-    case BlendStyle::EaseIn: return x * x;
-    case BlendStyle::EaseOut: return 1 - (1 - x) * (1 - x);
-    case BlendStyle::EaseInOut: return x * x * (3 - 2 * x);
-    case BlendStyle::Cut: break;
+    case BlendStyle::Linear:
+        return x;
+    case BlendStyle::EaseIn:
+        return x * x;
+    case BlendStyle::EaseOut:
+        return 1 - (1 - x) * (1 - x);
+    case BlendStyle::EaseInOut:
+        return x * x * (3 - 2 * x);
+    case BlendStyle::Cut:
+        break;
     }
     return 1;
 }

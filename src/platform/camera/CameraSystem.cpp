@@ -13,11 +13,15 @@ namespace engine {
 void CameraSystem::Add(VirtualCamera* c) {
     if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
 }
-void CameraSystem::Remove(VirtualCamera* c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end()); }
+void CameraSystem::Remove(VirtualCamera* c) {
+    cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end());
+}
 void CameraSystem::Add(CameraBrain* b) {
     if (std::find(brains_.begin(), brains_.end(), b) == brains_.end()) brains_.push_back(b);
 }
-void CameraSystem::Remove(CameraBrain* b) { brains_.erase(std::remove(brains_.begin(), brains_.end(), b), brains_.end()); }
+void CameraSystem::Remove(CameraBrain* b) {
+    brains_.erase(std::remove(brains_.begin(), brains_.end(), b), brains_.end());
+}
 
 VirtualCamera* CameraSystem::Best() const {
     VirtualCamera* best = nullptr;

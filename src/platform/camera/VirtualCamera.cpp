@@ -27,7 +27,8 @@ void VirtualCamera::Visit(FieldVisitor& v) {
     v("followDamping", followDamping);
     v("lookAtOffset", lookAtOffset);
     v("lookAtDamping", lookAtDamping);
-    if (v.reading() && !v.failed() && (followDamping < 0 || lookAtDamping < 0)) v.Fail("followDamping", "dampings must not be negative");
+    if (v.reading() && !v.failed() && (followDamping < 0 || lookAtDamping < 0))
+        v.Fail("followDamping", "dampings must not be negative");
 }
 
 void VirtualCamera::OnEnable() {
@@ -47,7 +48,8 @@ void VirtualCamera::UpdateState(float dt) {
     Vector3 position = self.position();
     Quaternion rotation = self.rotation();
     if (Transform* f = follow.Get()) {
-        Vector3 target = f->position() + (followSpace == FollowSpace::Target ? f->rotation() * followOffset : followOffset);
+        Vector3 target =
+            f->position() + (followSpace == FollowSpace::Target ? f->rotation() * followOffset : followOffset);
         position = hasPrevious_ ? glm::mix(state_.position, target, Approach(followDamping, dt)) : target;
     }
     if (Transform* l = lookAt.Get()) {

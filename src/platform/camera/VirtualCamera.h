@@ -18,7 +18,7 @@ public:
     // With a follow target: where the camera sits relative to it (its axes, or the world's).
     Vector3 followOffset{0, 2, -5};
     FollowSpace followSpace = FollowSpace::Target;
-    float followDamping = 0; // seconds to (nearly) catch up; 0 is rigid
+    float followDamping = 0;       // seconds to (nearly) catch up; 0 is rigid
     Vector3 lookAtOffset{0, 0, 0}; // world offset of the aim point
     float lookAtDamping = 0;
 
@@ -39,7 +39,7 @@ public:
     uint64_t activationOrder() const { return activation_; }
 
 private:
-    CameraState state_;  // body and aim, before extensions (damping works from it)
+    CameraState state_; // body and aim, before extensions (damping works from it)
     CameraState output_;
     bool hasPrevious_ = false;
     uint64_t activation_ = 0;

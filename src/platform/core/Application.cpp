@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -121,9 +121,11 @@ template <class F> void ForEachLine(const char* path, F f) {
 template <size_t N> bool Fields(std::string_view line, std::array<std::string_view, N>& out) {
     size_t at = 0;
     for (auto& field : out) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
         const size_t from = at;
-        while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+        while (at < line.size() && line[at] != ' ' && line[at] != '\t')
+            ++at;
         if (at == from) return false;
         field = line.substr(from, at - from);
     }
@@ -134,7 +136,7 @@ bool HasDefaultRouteV4() {
     bool found = false, titles = true;
     ForEachLine("/proc/net/route", [&](std::string_view line) {
         if (std::exchange(titles, false) || found) return; // the first line holds the column titles
-        std::array<std::string_view, 8> f; // iface dest gateway flags refcnt use metric mask
+        std::array<std::string_view, 8> f;                 // iface dest gateway flags refcnt use metric mask
         if (Fields(line, f) && f[0] != "lo" && f[1] == "00000000" && f[7] == "00000000") found = true;
     });
     return found;
@@ -208,7 +210,8 @@ bool LaunchBrowser(const std::string& url) {
     // Reap without blocking the caller; only this pid, so others' children are untouched.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }).detach();
     return true;
 }
@@ -286,9 +289,12 @@ ReachabilityMode Application::GetReachabilityMode() { return State().reachMode; 
 
 NetworkReachability Application::InternetReachability() {
     switch (State().reachMode.load()) {
-    case ReachabilityMode::Online: return NetworkReachability::ReachableViaLocalArea;
-    case ReachabilityMode::Offline: return NetworkReachability::NotReachable;
-    case ReachabilityMode::Auto: break;
+    case ReachabilityMode::Online:
+        return NetworkReachability::ReachableViaLocalArea;
+    case ReachabilityMode::Offline:
+        return NetworkReachability::NotReachable;
+    case ReachabilityMode::Auto:
+        break;
     }
     const bool routed = HasDefaultRouteV4() || HasDefaultRouteV6();
     return routed ? NetworkReachability::ReachableViaLocalArea : NetworkReachability::NotReachable;

@@ -17,9 +17,7 @@ struct Bounds {
     float Radius() const { return glm::length(extents); }
     Vector3 min() const { return center - extents; }
     Vector3 max() const { return center + extents; }
-    bool Contains(const Vector3& p) const {
-        return glm::all(glm::lessThanEqual(glm::abs(p - center), extents));
-    }
+    bool Contains(const Vector3& p) const { return glm::all(glm::lessThanEqual(glm::abs(p - center), extents)); }
     bool Intersects(const Bounds& o) const {
         return glm::all(glm::lessThanEqual(glm::abs(o.center - center), extents + o.extents));
     }

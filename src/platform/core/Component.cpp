@@ -18,9 +18,7 @@ void Component::SetEnabled(bool on) {
     if (auto* w = World::CurrentOrNull(); w && gameObject_) w->OnEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return World::Current().StartRoutine(*this, std::move(routine));

@@ -16,11 +16,11 @@ struct Collision;   // physics module
 class FieldVisitor; // serial module
 
 // Every concrete component names itself once; the registry and scene files use the name.
-#define SPOKES_COMPONENT(Class)                                          \
-public:                                                                  \
-    static constexpr const char* kTypeName = #Class;                     \
-    const char* TypeName() const override { return kTypeName; }          \
-                                                                         \
+#define SPOKES_COMPONENT(Class)                                                                                        \
+public:                                                                                                                \
+    static constexpr const char* kTypeName = #Class;                                                                   \
+    const char* TypeName() const override { return kTypeName; }                                                        \
+                                                                                                                       \
 private:
 
 class Component : public Object {
@@ -96,7 +96,7 @@ private:
     static constexpr uint8_t kUpdatePass = 1, kFixedUpdatePass = 2, kLateUpdatePass = 4;
     bool started_ = false;
     uint8_t passes_ = kUpdatePass | kFixedUpdatePass | kLateUpdatePass; // passes the class may use
-    size_t listIndex_ = SIZE_MAX; // slot in the world's behaviour list
+    size_t listIndex_ = SIZE_MAX;                                       // slot in the world's behaviour list
 };
 
 } // namespace engine

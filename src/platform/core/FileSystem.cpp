@@ -23,7 +23,8 @@ std::string CorruptAsideName(const std::string& path) {
     const std::string base = path + ".corrupt-" + std::to_string(Clock::UnixSeconds());
     std::string aside = base;
     std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = base + "." + std::to_string(n);
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside = base + "." + std::to_string(n);
     return aside;
 }
 

@@ -33,7 +33,8 @@ void GameObject::SetActive(bool active) {
 
 std::string GameObject::Path() const {
     std::string path;
-    for (const Transform* t = transform_; t; t = t->parent()) path = "/" + t->gameObject().name() + path;
+    for (const Transform* t = transform_; t; t = t->parent())
+        path = "/" + t->gameObject().name() + path;
     return path;
 }
 
@@ -47,7 +48,8 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
 
 void GameObject::SetSceneRecursive(Scene* scene) {
     scene_ = scene;
-    for (Transform* child : transform_->children()) child->gameObject().SetSceneRecursive(scene);
+    for (Transform* child : transform_->children())
+        child->gameObject().SetSceneRecursive(scene);
 }
 
 GameObject* GameObject::ParentObject() const {
@@ -58,9 +60,7 @@ size_t GameObject::ChildCount() const { return transform_->children().size(); }
 GameObject* GameObject::ChildObject(size_t index) const { return &transform_->children()[index]->gameObject(); }
 
 void Destroy(GameObject& object, float delaySeconds) { World::Current().ScheduleDestroy(object, delaySeconds); }
-void Destroy(Component& component, float delaySeconds) {
-    World::Current().ScheduleDestroy(component, delaySeconds);
-}
+void Destroy(Component& component, float delaySeconds) { World::Current().ScheduleDestroy(component, delaySeconds); }
 void DestroyImmediate(GameObject& object) { World::Current().DestroyNow(object); }
 void DestroyImmediate(Component& component) { World::Current().DestroyNow(component); }
 

@@ -106,10 +106,10 @@ template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) c
         if (auto* c = ChildObject(i)->GetComponentInChildren<T>(includeInactive)) return c;
     return nullptr;
 }
-template <class T>
-void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+template <class T> void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     GetComponents<T>(out);
-    for (size_t i = 0, n = ChildCount(); i < n; ++i) ChildObject(i)->GetComponentsInChildren<T>(out, includeInactive);
+    for (size_t i = 0, n = ChildCount(); i < n; ++i)
+        ChildObject(i)->GetComponentsInChildren<T>(out, includeInactive);
 }
 } // namespace engine

@@ -24,7 +24,8 @@ std::array<std::string, Layers::kCount>& Table() {
 
 void Layers::SetNames(const std::vector<std::string>& names) {
     auto& t = Table();
-    for (size_t i = 0; i < t.size(); ++i) t[i] = i < names.size() ? names[i] : std::string();
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = i < names.size() ? names[i] : std::string();
     t[0] = "Default";
     if (names.size() > t.size())
         Log::Error("core", std::to_string(names.size()) + " layer names given but there are only " +

@@ -38,10 +38,14 @@ LogState& State() {
 
 char LevelLetter(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return 'I';
-    case LogLevel::Warning: return 'W';
-    case LogLevel::Error: return 'E';
-    case LogLevel::Debug: return 'D';
+    case LogLevel::Info:
+        return 'I';
+    case LogLevel::Warning:
+        return 'W';
+    case LogLevel::Error:
+        return 'E';
+    case LogLevel::Debug:
+        return 'D';
     }
     return '?';
 }
@@ -97,7 +101,8 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
     // Under the lock, so once RemoveSink returns that sink never runs again;
     // a copy, so a sink may remove itself mid-call.
     const std::vector<SinkEntry> sinks = s.sinks;
-    for (const SinkEntry& e : sinks) (*e.fn)(level, tag, text);
+    for (const SinkEntry& e : sinks)
+        (*e.fn)(level, tag, text);
 }
 
 bool Log::OpenFile(const std::string& path) {

@@ -12,9 +12,7 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
     return glm::angleAxis(degrees * kDeg2Rad, axis / len);
 }
 
-Quaternion Euler(const Vector3& d) {
-    return AngleAxis(d.y, kUp) * AngleAxis(d.x, kRight) * AngleAxis(d.z, kForward);
-}
+Quaternion Euler(const Vector3& d) { return AngleAxis(d.y, kUp) * AngleAxis(d.x, kRight) * AngleAxis(d.z, kForward); }
 
 static float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);

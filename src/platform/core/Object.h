@@ -24,14 +24,14 @@ private:
 };
 
 // A reference that reads null once its target is destroyed, like a scene reference should.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { Reset(target); }
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) { Reset(other.Get()); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> Ref(const Ref<U>& other) {
+        Reset(other.Get());
+    }
 
     void Reset(T* target = nullptr) {
         ptr_ = target;

@@ -23,12 +23,10 @@ namespace {
 
 constexpr std::string_view kTag = "prefs";
 constexpr int kBusyTimeoutMs = 500;
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
-    "CHECK (kind IN ('int','float','string')), value NOT NULL)";
-constexpr const char* kUpsertSql =
-    "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
+                                "CHECK (kind IN ('int','float','string')), value NOT NULL)";
+constexpr const char* kUpsertSql = "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                                   "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kClearSql = "DELETE FROM prefs";
 constexpr const char* kLoadSql = "SELECT key, kind, value FROM prefs";
@@ -136,11 +134,16 @@ Outcome Prepare(Store& s) {
 
 const char* TypeName(int type) {
     switch (type) {
-    case SQLITE_INTEGER: return "an integer";
-    case SQLITE_FLOAT: return "a float";
-    case SQLITE_TEXT: return "text";
-    case SQLITE_BLOB: return "a blob";
-    default: return "null";
+    case SQLITE_INTEGER:
+        return "an integer";
+    case SQLITE_FLOAT:
+        return "a float";
+    case SQLITE_TEXT:
+        return "text";
+    case SQLITE_BLOB:
+        return "a blob";
+    default:
+        return "null";
     }
 }
 
@@ -260,7 +263,8 @@ bool OpenLocked(Store& s, const std::string& path) {
         ResetStore(s);
         const std::string aside = CorruptAsideName(path);
         if (!MoveStoreAside(path, aside)) {
-            Log::Error(kTag, path + " is corrupt (" + o.reason + ") and could not be moved aside; prefs stay in memory");
+            Log::Error(kTag,
+                       path + " is corrupt (" + o.reason + ") and could not be moved aside; prefs stay in memory");
             return false;
         }
         Log::Error(kTag, path + " is corrupt (" + o.reason + "); moved it to " + aside + " and started a fresh store");
@@ -324,8 +328,7 @@ void Put(const std::string& key, Value value) {
     s.values[key] = std::move(value);
 }
 
-template <typename T>
-T Get(const std::string& key, const T& fallback) {
+template <typename T> T Get(const std::string& key, const T& fallback) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     WarnIfMemoryOnly(s);

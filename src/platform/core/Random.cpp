@@ -23,7 +23,8 @@ constexpr uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); 
 // SplitMix64 expands any seed (0 included) into a non-zero xoshiro state.
 constexpr Xoshiro256 Seeded(uint64_t seed) {
     Xoshiro256 g{};
-    for (uint64_t& word : g.s) word = SplitMix64(seed);
+    for (uint64_t& word : g.s)
+        word = SplitMix64(seed);
     return g;
 }
 

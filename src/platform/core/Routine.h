@@ -38,7 +38,11 @@ public:
     Routine(const Routine&) = delete;
     ~Routine();
     // The runner takes ownership of the frame.
-    Handle Release() { auto h = handle_; handle_ = nullptr; return h; }
+    Handle Release() {
+        auto h = handle_;
+        handle_ = nullptr;
+        return h;
+    }
     bool valid() const { return static_cast<bool>(handle_); }
 
     // co_await another routine: it starts at once on the same behaviour and this one waits for it.

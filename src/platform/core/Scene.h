@@ -72,10 +72,8 @@ public:
     Scene* LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     Scene* LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     // Loads at the start of a later frame; nullptr when no such scene exists.
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
-                                                   LoadSceneMode mode = LoadSceneMode::Single);
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
-                                                   LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     // Unloading a scene that is not loaded is ignored (nullptr).
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
     bool UnloadScene(Scene* scene);

@@ -100,8 +100,10 @@ Scene* SceneManager::DoLoad(const std::string& name, LoadSceneMode mode) {
     std::string error;
     Log::Info("scene", "loading '" + name + "'");
     if (!source_->Build(s, created, error)) {
-        if (Application::QuitRequested()) Log::Info("scene", "loading '" + name + "' stopped: the game is quitting");
-        else Log::Error("scene", "scene '" + name + "' refused: " + error);
+        if (Application::QuitRequested())
+            Log::Info("scene", "loading '" + name + "' stopped: the game is quitting");
+        else
+            Log::Error("scene", "scene '" + name + "' refused: " + error);
         world_.DiscardConstruction(created);
         scenes_.pop_back();
         return nullptr;
@@ -116,14 +118,16 @@ Scene* SceneManager::DoLoad(const std::string& name, LoadSceneMode mode) {
 void SceneManager::AnnounceLoaded(Scene& scene, LoadSceneMode mode) {
     ++loadedTotal_;
     auto fns = loadedFns_;
-    for (auto& [id, fn] : fns) fn(scene, mode);
+    for (auto& [id, fn] : fns)
+        fn(scene, mode);
 }
 
 void SceneManager::DoUnload(Scene& scene) {
     if (!scene.loaded_) return;
     world_.NotifySceneUnloading(scene);
     auto roots = scene.roots_;
-    for (GameObject* root : roots) world_.DestroyNow(*root);
+    for (GameObject* root : roots)
+        world_.DestroyNow(*root);
     scene.roots_.clear();
     scene.loaded_ = false;
     scene.unloading_ = false;
@@ -134,11 +138,13 @@ void SceneManager::DoUnload(Scene& scene) {
     }
     if (active_ == &scene) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
     auto fns = unloadedFns_;
-    for (auto& [id, fn] : fns) fn(scene);
+    for (auto& [id, fn] : fns)
+        fn(scene);
 }
 
 void SceneManager::UnloadAll() {
-    while (!scenes_.empty()) DoUnload(*scenes_.back());
+    while (!scenes_.empty())
+        DoUnload(*scenes_.back());
 }
 
 bool SceneManager::SetActiveScene(Scene* scene) {

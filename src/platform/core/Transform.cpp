@@ -15,13 +15,23 @@ uint64_t g_versionCounter = 1;
 
 void Transform::Touch() { localVersion_ = ++g_versionCounter; }
 
-void Transform::SetLocalPosition(const Vector3& p) { localPosition_ = p; Touch(); }
-void Transform::SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); Touch(); }
-void Transform::SetLocalScale(const Vector3& s) { localScale_ = s; Touch(); }
+void Transform::SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Touch();
+}
+void Transform::SetLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    Touch();
+}
+void Transform::SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Touch();
+}
 
 uint64_t Transform::version() const {
     uint64_t v = localVersion_;
-    for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->localVersion_);
+    for (const Transform* p = parent_; p; p = p->parent_)
+        v = std::max(v, p->localVersion_);
     return v;
 }
 
@@ -63,8 +73,10 @@ void Transform::Translate(const Vector3& delta, Space relativeTo) {
 }
 void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
     Quaternion e = math::Euler(eulerDegrees);
-    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * e);
-    else SetRotation(e * rotation());
+    if (relativeTo == Space::Self)
+        SetLocalRotation(localRotation_ * e);
+    else
+        SetRotation(e * rotation());
 }
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
     Quaternion q = math::AngleAxis(degrees, axis);
@@ -78,7 +90,8 @@ void Transform::LookAt(const Vector3& target, const Vector3& up) {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
@@ -96,7 +109,10 @@ Transform* Transform::Find(const std::string& path) const {
         std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const Transform* next = nullptr;
         for (Transform* c : at->children_)
-            if (c->gameObject().name() == part) { next = c; break; }
+            if (c->gameObject().name() == part) {
+                next = c;
+                break;
+            }
         at = next;
         if (end == std::string::npos) break;
         start = end + 1;
@@ -162,8 +178,10 @@ template <class T> static void MoveTo(std::vector<T*>& list, T* item, int index)
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (parent_) MoveTo(parent_->children_, this, index);
-    else if (auto* roots = RootList(gameObject())) MoveTo(*roots, &gameObject(), index);
+    if (parent_)
+        MoveTo(parent_->children_, this, index);
+    else if (auto* roots = RootList(gameObject()))
+        MoveTo(*roots, &gameObject(), index);
 }
 
 } // namespace engine

@@ -60,7 +60,8 @@ void World::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system
                      [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
     auto order = std::make_shared<std::vector<EngineSystem*>>();
     order->reserve(systems_.size());
-    for (auto& s : systems_) order->push_back(s.get());
+    for (auto& s : systems_)
+        order->push_back(s.get());
     systemOrder_ = std::move(order);
 }
 
@@ -115,7 +116,8 @@ template <class Hook> void World::ForEachSystem(Hook hook) {
     // as this pass holds on to the list it began with.
     const auto order = systemOrder_;
     if (!order) return;
-    for (EngineSystem* s : *order) hook(*s);
+    for (EngineSystem* s : *order)
+        hook(*s);
 }
 
 template <class Hook> void World::ForEachBehaviour(const char* name, uint8_t pass, Hook hook) {
@@ -174,7 +176,8 @@ GameObject& World::CreateObject(const std::string& name, Scene* scene, bool cons
 }
 
 void World::FinishConstruction(const std::vector<GameObject*>& created) {
-    for (GameObject* o : created) o->constructing_ = false;
+    for (GameObject* o : created)
+        o->constructing_ = false;
     // Parents before children, in creation order; ActivateTree walks each root's subtree.
     const std::unordered_set<const GameObject*> isNew(created.begin(), created.end());
     for (GameObject* o : created) {
@@ -269,7 +272,8 @@ void World::ActivateTree(GameObject& go, bool parentActive) {
     AwakeAndEnable(go);
     std::vector<Transform*> children = go.transform_->children_;
     for (Transform* child : children)
-        if (child->IsAlive() && child->parent_ == go.transform_) ActivateTree(child->gameObject(), go.activeInHierarchy_);
+        if (child->IsAlive() && child->parent_ == go.transform_)
+            ActivateTree(child->gameObject(), go.activeInHierarchy_);
 }
 
 void World::DisableComponent(Component& c) {
@@ -282,9 +286,11 @@ void World::DisableComponent(Component& c) {
 void World::DeactivateTree(GameObject& go) {
     if (!go.activeInHierarchy_) return;
     go.activeInHierarchy_ = false;
-    for (size_t i = 0; i < go.components_.size(); ++i) DisableComponent(*go.components_[i]);
+    for (size_t i = 0; i < go.components_.size(); ++i)
+        DisableComponent(*go.components_[i]);
     std::vector<Transform*> children = go.transform_->children_;
-    for (Transform* child : children) DeactivateTree(child->gameObject());
+    for (Transform* child : children)
+        DeactivateTree(child->gameObject());
 }
 
 void World::OnActiveChanged(GameObject& go) {
@@ -293,8 +299,10 @@ void World::OnActiveChanged(GameObject& go) {
     bool parentActive = !p || p->gameObject().activeInHierarchy_;
     bool shouldBe = go.activeSelf_ && parentActive;
     if (shouldBe == go.activeInHierarchy_) return;
-    if (shouldBe) ActivateTree(go, parentActive);
-    else DeactivateTree(go);
+    if (shouldBe)
+        ActivateTree(go, parentActive);
+    else
+        DeactivateTree(go);
 }
 
 void World::OnEnabledChanged(Component& c) {
@@ -344,17 +352,21 @@ void World::ProcessDestroyQueue(bool all) {
     destroyQueue_.erase(keep, destroyQueue_.end());
     for (auto& r : due) {
         if (!*r.alive) continue;
-        if (r.isObject) DestroyNow(*static_cast<GameObject*>(r.target));
-        else DestroyNow(*static_cast<Component*>(r.target));
+        if (r.isObject)
+            DestroyNow(*static_cast<GameObject*>(r.target));
+        else
+            DestroyNow(*static_cast<Component*>(r.target));
     }
 }
 
 void World::DestroyTree(GameObject& go) {
     if (go.destroyScheduled_) return;
     go.destroyScheduled_ = true;
-    for (size_t i = 0; i < go.components_.size(); ++i) FinishComponentDestroy(*go.components_[i]);
+    for (size_t i = 0; i < go.components_.size(); ++i)
+        FinishComponentDestroy(*go.components_[i]);
     std::vector<Transform*> children = go.transform_->children_;
-    for (Transform* child : children) DestroyTree(child->gameObject());
+    for (Transform* child : children)
+        DestroyTree(child->gameObject());
     go.MarkDead();
 }
 
@@ -433,8 +445,8 @@ void World::Compact() {
 RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
     if (!routine.valid()) return {};
     if (!owner.gameObject_ || !owner.gameObject_->activeInHierarchy_ || !owner.IsAlive()) {
-        Log::Warning("core", "routine not started: " + (owner.gameObject_ ? owner.gameObject_->Path() : "?") +
-                                 " is inactive");
+        Log::Warning("core",
+                     "routine not started: " + (owner.gameObject_ ? owner.gameObject_->Path() : "?") + " is inactive");
         return {};
     }
     auto e = std::make_unique<RoutineEntry>();
@@ -511,20 +523,33 @@ void World::RunRoutines(RoutineWait::Kind phase) {
     for (size_t i = 0, n = routines_.size(); i < n; ++i) {
         RoutineEntry& e = *routines_[i];
         if (e.finished || e.running || e.stopped) continue;
-        if (!*e.ownerAlive) { StopRoutine({e.id}); continue; }
+        if (!*e.ownerAlive) {
+            StopRoutine({e.id});
+            continue;
+        }
         bool isFixed = e.wait.kind == RoutineWait::Kind::FixedStep;
         if (isFixed != fixedPass) continue;
         bool ready = false;
         switch (e.wait.kind) {
         case RoutineWait::Kind::None:
-        case RoutineWait::Kind::NextFrame: ready = time_.frameCount > e.frameSuspended; break;
-        case RoutineWait::Kind::GameSeconds: ready = time_.time + 1e-9 >= e.deadline; break;
-        case RoutineWait::Kind::RealSeconds: ready = time_.unscaledTime + 1e-9 >= e.deadline; break;
+        case RoutineWait::Kind::NextFrame:
+            ready = time_.frameCount > e.frameSuspended;
+            break;
+        case RoutineWait::Kind::GameSeconds:
+            ready = time_.time + 1e-9 >= e.deadline;
+            break;
+        case RoutineWait::Kind::RealSeconds:
+            ready = time_.unscaledTime + 1e-9 >= e.deadline;
+            break;
         case RoutineWait::Kind::Until:
             ready = time_.frameCount > e.frameSuspended && (!e.wait.until || e.wait.until());
             break;
-        case RoutineWait::Kind::FixedStep: ready = true; break;
-        case RoutineWait::Kind::Child: ready = !RoutineAlive(e.wait.child); break;
+        case RoutineWait::Kind::FixedStep:
+            ready = true;
+            break;
+        case RoutineWait::Kind::Child:
+            ready = !RoutineAlive(e.wait.child);
+            break;
         }
         if (ready) ResumeRoutine(e);
     }

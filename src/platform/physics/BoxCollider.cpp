@@ -12,7 +12,8 @@ Bounds BoxCollider::bounds() const {
     Vector3 h = HalfExtents();
     Vector3 e(0);
     for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) e[row] += std::abs(r[col][row]) * h[col];
+        for (int row = 0; row < 3; ++row)
+            e[row] += std::abs(r[col][row]) * h[col];
     return Bounds(transform().TransformPoint(center), e * 2.0f);
 }
 
@@ -33,9 +34,7 @@ bool BoxCollider::Describe(ShapeDesc& out, bool) const {
     return true;
 }
 
-ColliderShapeKey BoxCollider::shapeKey() const {
-    return {ShapeDesc::Kind::Box, center, Vector4(size, 0), false, 0};
-}
+ColliderShapeKey BoxCollider::shapeKey() const { return {ShapeDesc::Kind::Box, center, Vector4(size, 0), false, 0}; }
 
 void BoxCollider::Visit(FieldVisitor& v) {
     Collider::Visit(v);

@@ -148,8 +148,7 @@ public:
             e.object = std::make_unique<btCollisionObject>();
             e.object->setCollisionShape(shape);
             e.object->setWorldTransform(pose);
-            e.object->setCollisionFlags(e.object->getCollisionFlags() | flags |
-                                        btCollisionObject::CF_STATIC_OBJECT);
+            e.object->setCollisionFlags(e.object->getCollisionFlags() | flags | btCollisionObject::CF_STATIC_OBJECT);
             ApplyMaterial(*e.object, d);
             e.object->setUserIndex(id);
             e.object->setActivationState(ISLAND_SLEEPING); // never moves by itself: skip its box updates
@@ -180,8 +179,10 @@ public:
     void DestroyBody(int id) override {
         Entry* e = Find(id);
         if (!e) return;
-        if (e->body) world_.removeRigidBody(e->body);
-        else world_.removeCollisionObject(e->object.get());
+        if (e->body)
+            world_.removeRigidBody(e->body);
+        else
+            world_.removeCollisionObject(e->object.get());
         *e = Entry{};
         --live_;
     }
@@ -218,8 +219,10 @@ public:
         Entry* e = Find(id);
         if (!e) return;
         btTransform t = ToBt(p, q);
-        if (e->body && e->type == BodyType::Dynamic) e->body->setCenterOfMassTransform(t);
-        else e->object->setWorldTransform(t); // kinematic: the step derives its velocity from the move
+        if (e->body && e->type == BodyType::Dynamic)
+            e->body->setCenterOfMassTransform(t);
+        else
+            e->object->setWorldTransform(t); // kinematic: the step derives its velocity from the move
         world_.updateSingleAabb(e->object.get());
     }
 
@@ -249,14 +252,18 @@ public:
     void ApplyForce(int id, const Vector3& f, const Vector3* at) override {
         btRigidBody* b = Dynamic(id);
         if (!b) return;
-        if (at) b->applyForce(ToBt(f), ToBt(*at) - b->getCenterOfMassPosition());
-        else b->applyCentralForce(ToBt(f));
+        if (at)
+            b->applyForce(ToBt(f), ToBt(*at) - b->getCenterOfMassPosition());
+        else
+            b->applyCentralForce(ToBt(f));
     }
     void ApplyImpulse(int id, const Vector3& i, const Vector3* at) override {
         btRigidBody* b = Dynamic(id);
         if (!b) return;
-        if (at) b->applyImpulse(ToBt(i), ToBt(*at) - b->getCenterOfMassPosition());
-        else b->applyCentralImpulse(ToBt(i));
+        if (at)
+            b->applyImpulse(ToBt(i), ToBt(*at) - b->getCenterOfMassPosition());
+        else
+            b->applyCentralImpulse(ToBt(i));
     }
     void ApplyTorque(int id, const Vector3& t) override {
         if (btRigidBody* b = Dynamic(id)) b->applyTorque(ToBt(t));
@@ -270,7 +277,8 @@ public:
         const btMatrix3x3& r = e->body->getWorldTransform().getBasis();
         btVector3 inv = e->body->getInvInertiaDiagLocal();
         btVector3 local = r.transpose() * ToBt(alpha);
-        for (int i = 0; i < 3; ++i) local[i] = inv[i] > 0 ? local[i] / inv[i] : 0;
+        for (int i = 0; i < 3; ++i)
+            local[i] = inv[i] > 0 ? local[i] / inv[i] : 0;
         return FromBt(r * local);
     }
 
@@ -394,9 +402,8 @@ private:
             if (!owner.AcceptHit(r.m_hitCollisionObject, r.m_localShapeInfo, filter, id, sub))
                 return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
-            btVector3 n = normalInWorld
-                              ? r.m_hitNormalLocal
-                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                        : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             found = true;
             best.id = id;
             best.sub = sub;
@@ -483,7 +490,8 @@ private:
             box->setMargin(std::max(margin, btScalar(1e-4)));
             return box;
         }
-        case ShapeDesc::Kind::Sphere: return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+        case ShapeDesc::Kind::Sphere:
+            return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
         case ShapeDesc::Kind::Capsule: {
             float r = std::max(s.radius, 1e-4f);
             if (s.height <= 0) return std::make_unique<btSphereShape>(r);
@@ -493,7 +501,8 @@ private:
         }
         case ShapeDesc::Kind::ConvexHull: {
             auto hull = std::make_unique<btConvexHullShape>();
-            for (const Vector3& v : s.vertices) hull->addPoint(ToBt(v), false);
+            for (const Vector3& v : s.vertices)
+                hull->addPoint(ToBt(v), false);
             if (s.vertices.empty()) hull->addPoint(btVector3(0, 0, 0), false);
             hull->recalcLocalAabb();
             hull->setMargin(0.01f); // thin skin: a hull stays close to the authored shape
@@ -509,7 +518,8 @@ private:
     std::unique_ptr<btCollisionShape> MakeMesh(Entry& e, const ShapeDesc& s, bool smoothEdges) {
         auto mesh = std::make_unique<MeshData>();
         mesh->vertices.reserve(s.vertices.size() * 3);
-        for (const Vector3& v : s.vertices) mesh->vertices.insert(mesh->vertices.end(), {v.x, v.y, v.z});
+        for (const Vector3& v : s.vertices)
+            mesh->vertices.insert(mesh->vertices.end(), {v.x, v.y, v.z});
         mesh->indices = s.triangles;
         btIndexedMesh part;
         part.m_numTriangles = static_cast<int>(mesh->indices.size() / 3);

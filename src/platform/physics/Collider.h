@@ -1,8 +1,8 @@
 // Collider: the shape of a scene object for contacts, triggers and queries; the base of the concrete colliders.
 #pragma once
+#include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Bounds.h"
 #include "platform/physics/PhysicsRuntime.h"
 
 namespace engine {

@@ -68,7 +68,8 @@ const std::vector<Vector3>& MeshCollider::WorldVertices() const {
     worldRevision_ = revision_;
     Matrix4 m = transform().localToWorldMatrix();
     world_.resize(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) world_[i] = Vector3(m * Vector4(vertices[i], 1));
+    for (size_t i = 0; i < vertices.size(); ++i)
+        world_[i] = Vector3(m * Vector4(vertices[i], 1));
     return world_;
 }
 
@@ -90,7 +91,8 @@ Vector3 MeshCollider::ClosestPoint(const Vector3& p) const {
     if (convex) {
         // Inside when behind every face, each face turned away from the centre.
         Vector3 centre(0);
-        for (const Vector3& v : w) centre += v;
+        for (const Vector3& v : w)
+            centre += v;
         centre /= static_cast<float>(w.size());
         bool inside = true;
         for (size_t i = 0; i < tris.size() && inside; i += 3) {
@@ -110,7 +112,8 @@ Vector3 MeshCollider::ClosestPoint(const Vector3& p) const {
         const Vector3& b = w[static_cast<size_t>(tris[i + 1])];
         const Vector3& c = w[static_cast<size_t>(tris[i + 2])];
         // A triangle whose box is no nearer than the best so far cannot hold a nearer point.
-        const Vector3 gap = glm::max(glm::max(glm::min(glm::min(a, b), c) - p, p - glm::max(glm::max(a, b), c)), Vector3(0));
+        const Vector3 gap =
+            glm::max(glm::max(glm::min(glm::min(a, b), c) - p, p - glm::max(glm::max(a, b), c)), Vector3(0));
         if (glm::dot(gap, gap) >= bestD) continue;
         Vector3 q = ClosestOnTriangle(p, a, b, c);
         float d = glm::dot(q - p, q - p);
@@ -127,7 +130,8 @@ bool MeshCollider::Describe(ShapeDesc& out, bool onMovingBody) const {
     if (tris.empty()) return false;
     Vector3 s = WorldScale();
     out.vertices.resize(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) out.vertices[i] = vertices[i] * s;
+    for (size_t i = 0; i < vertices.size(); ++i)
+        out.vertices[i] = vertices[i] * s;
     if (convex || onMovingBody) {
         if (!convex && warnedRevision_ != revision_) {
             warnedRevision_ = revision_;

@@ -17,8 +17,8 @@ struct ShapeDesc {
     Kind kind = Kind::Box;
     Vector3 halfExtents{0.5f, 0.5f, 0.5f};
     float radius = 0.5f;
-    float height = 0; // capsule: distance between the two cap centres
-    int axis = 1;     // capsule: 0 x, 1 y, 2 z
+    float height = 0;              // capsule: distance between the two cap centres
+    int axis = 1;                  // capsule: 0 x, 1 y, 2 z
     std::vector<Vector3> vertices; // hull points or mesh vertices, in the piece's frame
     std::vector<int> triangles;    // mesh: three indices per triangle
     Vector3 position{0, 0, 0};
@@ -45,7 +45,7 @@ struct BodyDesc {
 
 // Per-step motion settings of a dynamic body.
 struct BodyDynamics {
-    float linearDamping = 0;  // fraction of velocity lost per second, as the backend applies it
+    float linearDamping = 0; // fraction of velocity lost per second, as the backend applies it
     float angularDamping = 0;
     bool useGravity = true;
     Vector3 linearFactor{1, 1, 1};

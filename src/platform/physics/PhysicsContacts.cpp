@@ -56,9 +56,8 @@ void PhysicsWorld::CollectContacts() {
     ContactCollector sink(*this);
     backend_->ReadContacts(contactOffset, sink);
     // Ties keep the order read; std::sort needs no buffer where stable_sort takes one per step.
-    std::sort(pointRecs_.begin(), pointRecs_.end(), [](const PointRec& x, const PointRec& y) {
-        return x.key != y.key ? x.key < y.key : x.seq < y.seq;
-    });
+    std::sort(pointRecs_.begin(), pointRecs_.end(),
+              [](const PointRec& x, const PointRec& y) { return x.key != y.key ? x.key < y.key : x.seq < y.seq; });
     current_.clear();
     points_.clear();
     impulses_.clear();
@@ -81,7 +80,8 @@ void PhysicsWorld::ReportContacts() {
     laterEvents_.clear();
     nextPairs_.clear();
     // Exits first: a body moving from one piece to the next leaves the old before it meets the new.
-    for (auto& pe : pendingExits_) events_.push_back({EventType::Exit, pe.pair, pe.frame, 0, 0});
+    for (auto& pe : pendingExits_)
+        events_.push_back({EventType::Exit, pe.pair, pe.frame, 0, 0});
     pendingExits_.clear();
     // Colliders still in pairs_ are registered, so alive; their bodies may have changed since.
     auto ended = [&](const Pair& p) {
@@ -90,22 +90,27 @@ void PhysicsWorld::ReportContacts() {
     };
     size_t i = 0;
     for (const Current& cur : current_) {
-        for (; i < pairs_.size() && pairs_[i].key < cur.key; ++i) ended(pairs_[i]);
+        for (; i < pairs_.size() && pairs_[i].key < cur.key; ++i)
+            ended(pairs_[i]);
         Pair next{cur.key, cur.a->rt_.snap.trigger || cur.b->rt_.snap.trigger, MakeSide(cur.a), MakeSide(cur.b)};
         EventType type = EventType::Enter;
         if (i < pairs_.size() && pairs_[i].key == cur.key) {
-            if (pairs_[i].trigger == next.trigger) type = EventType::Stay;
-            else ended(pairs_[i]); // trigger turned solid, or back
+            if (pairs_[i].trigger == next.trigger)
+                type = EventType::Stay;
+            else
+                ended(pairs_[i]); // trigger turned solid, or back
             ++i;
         }
         laterEvents_.push_back({type, next, frame, cur.first, cur.count});
         nextPairs_.push_back(next);
     }
-    for (; i < pairs_.size(); ++i) ended(pairs_[i]);
+    for (; i < pairs_.size(); ++i)
+        ended(pairs_[i]);
     events_.insert(events_.end(), laterEvents_.begin(), laterEvents_.end());
     pairs_.swap(nextPairs_);
     // Callbacks may add, remove or move colliders; they land in pairs_/pendingExits_, not here.
-    for (size_t k = 0; k < events_.size(); ++k) Deliver(events_[k]);
+    for (size_t k = 0; k < events_.size(); ++k)
+        Deliver(events_[k]);
 }
 
 void PhysicsWorld::QueueExitsOf(const Collider& c) {
@@ -120,9 +125,11 @@ void PhysicsWorld::DeliverPendingExits() {
     if (pendingExits_.empty()) return;
     std::vector<Event> batch;
     batch.reserve(pendingExits_.size());
-    for (auto& pe : pendingExits_) batch.push_back({EventType::Exit, pe.pair, pe.frame, 0, 0});
+    for (auto& pe : pendingExits_)
+        batch.push_back({EventType::Exit, pe.pair, pe.frame, 0, 0});
     pendingExits_.clear();
-    for (const Event& e : batch) Deliver(e);
+    for (const Event& e : batch)
+        Deliver(e);
 }
 
 void PhysicsWorld::Deliver(const Event& e) {
@@ -136,13 +143,19 @@ bool Alive(const std::shared_ptr<bool>& token) { return token && *token; }
 
 void Invoke(Behaviour& b, bool trigger, int type, Collider* other, const Collision& c) {
     if (trigger) {
-        if (type == 0) b.OnTriggerEnter(*other);
-        else if (type == 1) b.OnTriggerStay(*other);
-        else b.OnTriggerExit(*other);
+        if (type == 0)
+            b.OnTriggerEnter(*other);
+        else if (type == 1)
+            b.OnTriggerStay(*other);
+        else
+            b.OnTriggerExit(*other);
     } else {
-        if (type == 0) b.OnCollisionEnter(c);
-        else if (type == 1) b.OnCollisionStay(c);
-        else b.OnCollisionExit(c);
+        if (type == 0)
+            b.OnCollisionEnter(c);
+        else if (type == 1)
+            b.OnCollisionStay(c);
+        else
+            b.OnCollisionExit(c);
     }
 }
 

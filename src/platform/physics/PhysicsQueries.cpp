@@ -14,9 +14,11 @@ Collider* PhysicsWorld::ColliderOf(int id, int sub) const {
     if (id < 0 || static_cast<size_t>(id) >= objects_.size()) return nullptr;
     const PhysObject& o = objects_[static_cast<size_t>(id)];
     switch (o.kind) {
-    case ObjectKind::Free: return nullptr;
+    case ObjectKind::Free:
+        return nullptr;
     case ObjectKind::Static:
-    case ObjectKind::Trigger: return o.colliders.empty() ? nullptr : o.colliders[0];
+    case ObjectKind::Trigger:
+        return o.colliders.empty() ? nullptr : o.colliders[0];
     case ObjectKind::Body:
         if (sub >= 0 && static_cast<size_t>(sub) < o.colliders.size()) return o.colliders[static_cast<size_t>(sub)];
         return o.colliders.size() == 1 ? o.colliders[0] : nullptr;
@@ -105,8 +107,8 @@ bool PhysicsWorld::Cast(const Vector3& origin, float radius, const Vector3& dire
     ProbeFilter filter(*this, layerMask, triggers, origin, radius);
     QueryHitRaw raw;
     Vector3 to = origin + dir * reach;
-    bool found = radius > 0 ? backend_->SphereCast(origin, to, radius, filter, raw)
-                            : backend_->Raycast(origin, to, filter, raw);
+    bool found =
+        radius > 0 ? backend_->SphereCast(origin, to, radius, filter, raw) : backend_->Raycast(origin, to, filter, raw);
     if (!found) return false;
     Collider* c = ColliderOf(raw.id, raw.sub);
     if (!c) return false;
@@ -230,7 +232,9 @@ Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
 void Physics::SetGravity(const Vector3& g) { PhysicsWorld::Get().SetGravity(g); }
 bool Physics::queriesHitTriggers() { return PhysicsWorld::Get().queriesHitTriggers; }
 void Physics::SetQueriesHitTriggers(bool on) { PhysicsWorld::Get().queriesHitTriggers = on; }
-void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::Get().IgnoreLayerCollision(a, b, ignore); }
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    PhysicsWorld::Get().IgnoreLayerCollision(a, b, ignore);
+}
 bool Physics::GetIgnoreLayerCollision(int a, int b) { return PhysicsWorld::Get().GetIgnoreLayerCollision(a, b); }
 void Physics::SyncTransforms() { PhysicsWorld::Get().SyncTransforms(); }
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/Math.h"
 #include "platform/core/Bounds.h"
+#include "platform/core/Math.h"
 #include "platform/physics/PhysicsBackend.h"
 
 namespace engine {

@@ -31,8 +31,8 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
-        Log::Warning("physics", "IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(layer1) +
-                                    " and " + std::to_string(layer2));
+        Log::Warning("physics", "IgnoreLayerCollision: layers must be 0..31, got " + std::to_string(layer1) + " and " +
+                                    std::to_string(layer2));
         return;
     }
     auto set = [&](int a, int b) {
@@ -129,11 +129,13 @@ void PhysicsWorld::OnSceneUnloading(Scene& scene) {
     std::vector<Collider*> cs;
     for (Collider* c : colliders_)
         if (c->gameObject().scene() == &scene) cs.push_back(c);
-    for (Collider* c : cs) Unregister(*c);
+    for (Collider* c : cs)
+        Unregister(*c);
     std::vector<Rigidbody*> rbs;
     for (Rigidbody* rb : rigidbodies_)
         if (rb->gameObject().scene() == &scene) rbs.push_back(rb);
-    for (Rigidbody* rb : rbs) Unregister(*rb);
+    for (Rigidbody* rb : rbs)
+        Unregister(*rb);
 }
 
 Rigidbody* PhysicsWorld::OwnerOf(const Collider& c) {
@@ -244,7 +246,8 @@ void PhysicsWorld::Flush() {
         // A body left: any collider may have pointed at it.
         ownersDirty_ = false;
         newOwners_.clear();
-        for (Collider* c : colliders_) reassign(*c);
+        for (Collider* c : colliders_)
+            reassign(*c);
     } else if (!newOwners_.empty()) {
         std::vector<Rigidbody*> added;
         added.swap(newOwners_);
@@ -268,8 +271,11 @@ void PhysicsWorld::Flush() {
 void PhysicsWorld::Detach(Collider& c) {
     auto& rt = c.rt_;
     switch (rt.role) {
-    case detail::ColliderRole::None: break;
-    case detail::ColliderRole::Static: FreeObject(rt.objectId); break;
+    case detail::ColliderRole::None:
+        break;
+    case detail::ColliderRole::Static:
+        FreeObject(rt.objectId);
+        break;
     case detail::ColliderRole::Trigger:
         FreeObject(rt.objectId);
         if (rt.owner) {
@@ -426,15 +432,18 @@ void PhysicsWorld::RebuildGroup(MergedGroup& g) {
         Vector3 pos = c->transform().position();
         Quaternion rot = c->transform().rotation();
         int base = static_cast<int>(merged.vertices.size());
-        for (const Vector3& v : s.vertices) merged.vertices.push_back(pos + rot * (s.position + s.rotation * v));
+        for (const Vector3& v : s.vertices)
+            merged.vertices.push_back(pos + rot * (s.position + s.rotation * v));
         rec.colliders.push_back(c);
         rec.firstTriangle.push_back(static_cast<int>(merged.triangles.size() / 3));
-        for (int i : s.triangles) merged.triangles.push_back(base + i);
+        for (int i : s.triangles)
+            merged.triangles.push_back(base + i);
         c->rt_.version = c->transform().version();
     }
     if (merged.triangles.empty()) return;
     int id = NewObject(ObjectKind::Merged);
-    for (Collider* c : rec.colliders) c->rt_.objectId = id;
+    for (Collider* c : rec.colliders)
+        c->rt_.objectId = id;
     objects_[static_cast<size_t>(id)] = std::move(rec);
     BodyDesc d;
     d.type = BodyType::Static;
@@ -485,7 +494,8 @@ void PhysicsWorld::Teleport(Rigidbody& rb, const Vector3& p, const Quaternion& q
 // ---- per-step sync -------------------------------------------------------------------------
 
 void PhysicsWorld::SyncColliders() {
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        SyncCollider(*colliders_[i]);
 }
 
 void PhysicsWorld::SyncCollider(Collider& c) {
@@ -545,7 +555,8 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         groups_[static_cast<size_t>(rt.group)].dirty = true;
         structureDirty_ = true;
         break;
-    case detail::ColliderRole::None: break;
+    case detail::ColliderRole::None:
+        break;
     }
 }
 
@@ -654,7 +665,8 @@ void PhysicsWorld::WriteBack() {
 
 // The body's colliders moved with its transform: note it, and carry its trigger objects along.
 void PhysicsWorld::FollowBody(Rigidbody& rb, bool moveTriggers) {
-    for (Collider* c : rb.rt_.solids) c->rt_.version = c->transform().version();
+    for (Collider* c : rb.rt_.solids)
+        c->rt_.version = c->transform().version();
     for (Collider* c : rb.rt_.triggers) {
         c->rt_.version = c->transform().version();
         if (moveTriggers && c->rt_.objectId >= 0)

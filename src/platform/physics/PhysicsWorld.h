@@ -55,8 +55,8 @@ public:
 
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
                  QueryTriggerInteraction triggers);
-    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                    float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                    int layerMask, QueryTriggerInteraction triggers);
     bool RaycastStatic(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                        int layerMask);
     int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& results, int layerMask,
@@ -190,11 +190,12 @@ private:
     std::vector<int> freeIds_;
     std::vector<MergedGroup> groups_;
     bool structureDirty_ = false;
-    std::vector<std::pair<int, int>> staticSolids_; // static, bodiless, solid objects and their layers: RaycastStatic's candidates
+    std::vector<std::pair<int, int>>
+        staticSolids_; // static, bodiless, solid objects and their layers: RaycastStatic's candidates
     bool staticSolidsStale_ = true;
     std::vector<int> rayCandidates_;
-    bool ownersDirty_ = false;             // a body left: every collider's owner is looked up again
-    std::vector<Rigidbody*> newOwners_;    // bodies registered since the last flush
+    bool ownersDirty_ = false;          // a body left: every collider's owner is looked up again
+    std::vector<Rigidbody*> newOwners_; // bodies registered since the last flush
 
     std::vector<Pair> pairs_; // touching after the last step, by key
     std::vector<PendingExit> pendingExits_;

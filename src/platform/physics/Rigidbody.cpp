@@ -91,10 +91,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     PhysicsBackend& b = PhysicsWorld::Get().backend();
     const float m = rt_.snap.mass;
     switch (mode) {
-    case ForceMode::Force: b.ApplyForce(id, force, nullptr); break;
-    case ForceMode::Acceleration: b.ApplyForce(id, force * m, nullptr); break;
-    case ForceMode::Impulse: b.ApplyImpulse(id, force, nullptr); break;
-    case ForceMode::VelocityChange: b.ApplyImpulse(id, force * m, nullptr); break;
+    case ForceMode::Force:
+        b.ApplyForce(id, force, nullptr);
+        break;
+    case ForceMode::Acceleration:
+        b.ApplyForce(id, force * m, nullptr);
+        break;
+    case ForceMode::Impulse:
+        b.ApplyImpulse(id, force, nullptr);
+        break;
+    case ForceMode::VelocityChange:
+        b.ApplyImpulse(id, force * m, nullptr);
+        break;
     }
 }
 
@@ -105,8 +113,12 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (id < 0 || isKinematic) return;
     PhysicsBackend& b = PhysicsWorld::Get().backend();
     switch (mode) {
-    case ForceMode::Force: b.ApplyTorque(id, torque); break;
-    case ForceMode::Impulse: b.ApplyTorqueImpulse(id, torque); break;
+    case ForceMode::Force:
+        b.ApplyTorque(id, torque);
+        break;
+    case ForceMode::Impulse:
+        b.ApplyTorqueImpulse(id, torque);
+        break;
     case ForceMode::Acceleration:
         b.ApplyTorque(id, b.TorqueForAngularAcceleration(id, torque * math::kDeg2Rad));
         break;
@@ -122,10 +134,18 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoi
     PhysicsBackend& b = PhysicsWorld::Get().backend();
     const float m = rt_.snap.mass;
     switch (mode) {
-    case ForceMode::Force: b.ApplyForce(id, force, &worldPoint); break;
-    case ForceMode::Acceleration: b.ApplyForce(id, force * m, &worldPoint); break;
-    case ForceMode::Impulse: b.ApplyImpulse(id, force, &worldPoint); break;
-    case ForceMode::VelocityChange: b.ApplyImpulse(id, force * m, &worldPoint); break;
+    case ForceMode::Force:
+        b.ApplyForce(id, force, &worldPoint);
+        break;
+    case ForceMode::Acceleration:
+        b.ApplyForce(id, force * m, &worldPoint);
+        break;
+    case ForceMode::Impulse:
+        b.ApplyImpulse(id, force, &worldPoint);
+        break;
+    case ForceMode::VelocityChange:
+        b.ApplyImpulse(id, force * m, &worldPoint);
+        break;
     }
 }
 
@@ -146,9 +166,12 @@ void Rigidbody::Visit(FieldVisitor& v) {
     using I = RigidbodyInterpolation;
     using C = CollisionDetectionMode;
     v("mass", mass)("drag", drag)("angularDrag", angularDrag)("useGravity", useGravity)("isKinematic", isKinematic);
-    v.Enum("interpolation", interpolation, {{I::None, "None"}, {I::Interpolate, "Interpolate"}, {I::Extrapolate, "Extrapolate"}});
+    v.Enum("interpolation", interpolation,
+           {{I::None, "None"}, {I::Interpolate, "Interpolate"}, {I::Extrapolate, "Extrapolate"}});
     v.Enum("collisionDetectionMode", collisionDetectionMode,
-           {{C::Discrete, "Discrete"}, {C::Continuous, "Continuous"}, {C::ContinuousDynamic, "ContinuousDynamic"},
+           {{C::Discrete, "Discrete"},
+            {C::Continuous, "Continuous"},
+            {C::ContinuousDynamic, "ContinuousDynamic"},
             {C::ContinuousSpeculative, "ContinuousSpeculative"}});
     v("constraints", constraints);
 }

@@ -39,7 +39,7 @@ class Rigidbody final : public Component {
     SPOKES_COMPONENT(Rigidbody)
 public:
     float mass = 1;
-    float drag = 0;         // share of the velocity lost per second
+    float drag = 0; // share of the velocity lost per second
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false; // moved by its transform or MovePosition, pushes but is never pushed

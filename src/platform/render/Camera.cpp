@@ -22,8 +22,10 @@ void Camera::Visit(FieldVisitor& v) {
     v("orthographic", orthographic);
     v("orthographicSize", orthographicSize);
     v.Enum("clearFlags", clearFlags,
-           {{CameraClearFlags::Skybox, "Skybox"}, {CameraClearFlags::SolidColor, "SolidColor"},
-            {CameraClearFlags::Depth, "Depth"}, {CameraClearFlags::Nothing, "Nothing"}});
+           {{CameraClearFlags::Skybox, "Skybox"},
+            {CameraClearFlags::SolidColor, "SolidColor"},
+            {CameraClearFlags::Depth, "Depth"},
+            {CameraClearFlags::Nothing, "Nothing"}});
     v("backgroundColor", backgroundColor);
     v("depth", depth);
     v("cullingMask", cullingMask);
@@ -31,15 +33,20 @@ void Camera::Visit(FieldVisitor& v) {
     v("targetWidth", targetWidth);
     v("targetHeight", targetHeight);
     if (!v.reading() || v.failed()) return;
-    if (fieldOfView <= 0 || fieldOfView >= 180) v.Fail("fieldOfView", "must be within (0, 180) degrees");
-    else if (nearClipPlane <= 0) v.Fail("nearClipPlane", "must be positive");
-    else if (farClipPlane <= nearClipPlane) v.Fail("farClipPlane", "must be greater than nearClipPlane");
-    else if (!targetTextureName.empty() && (targetWidth <= 0 || targetHeight <= 0 || targetWidth > 4096 || targetHeight > 4096))
+    if (fieldOfView <= 0 || fieldOfView >= 180)
+        v.Fail("fieldOfView", "must be within (0, 180) degrees");
+    else if (nearClipPlane <= 0)
+        v.Fail("nearClipPlane", "must be positive");
+    else if (farClipPlane <= nearClipPlane)
+        v.Fail("farClipPlane", "must be greater than nearClipPlane");
+    else if (!targetTextureName.empty() &&
+             (targetWidth <= 0 || targetHeight <= 0 || targetWidth > 4096 || targetHeight > 4096))
         v.Fail("targetWidth", "target size must be within 1..4096");
 }
 
 void Camera::Awake() {
-    if (!targetTextureName.empty() && !target_) target_ = RenderTexture::Named(targetTextureName, targetWidth, targetHeight);
+    if (!targetTextureName.empty() && !target_)
+        target_ = RenderTexture::Named(targetTextureName, targetWidth, targetHeight);
 }
 
 void Camera::OnEnable() {
@@ -75,7 +82,9 @@ int Camera::pixelHeight() const {
     if (target_) return target_->height();
     return Application::ScreenHeight() > 0 ? Application::ScreenHeight() : 960;
 }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(pixelHeight(), 1)); }
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(pixelHeight(), 1));
+}
 
 Matrix4 Camera::worldToCameraMatrix() const {
     return glm::inverse(math::TRS(transform().position(), transform().rotation(), Vector3(1)));

@@ -34,8 +34,8 @@ public:
     float orthographicSize = 5; // half the view height in world units
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
-    float depth = 0;       // higher draws later, over the ones below
-    int cullingMask = -1;  // layers drawn (bit per layer)
+    float depth = 0;      // higher draws later, over the ones below
+    int cullingMask = -1; // layers drawn (bit per layer)
     // Scene data names a shared target (RenderTexture::Named); empty draws to the screen.
     std::string targetTextureName;
     int targetWidth = 512, targetHeight = 512;

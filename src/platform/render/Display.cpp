@@ -111,8 +111,10 @@ void Display::Present() {
 uint64_t Display::framesPresented() { return Presented(); }
 
 void Display::QueueFocus(bool focused) {
-    if (Device()) Device()->QueueFocus(focused);
-    else Application::SetPaused(Application::PauseCause::FocusLost, !focused); // nothing to pump: at once
+    if (Device())
+        Device()->QueueFocus(focused);
+    else
+        Application::SetPaused(Application::PauseCause::FocusLost, !focused); // nothing to pump: at once
 }
 
 void Display::SetFullscreen(bool on) {

@@ -10,7 +10,7 @@ namespace engine {
 struct DisplayOptions {
     int width = 540; // window size in screen points; portrait by default
     int height = 960;
-    bool headless = false; // no window: off-screen pixels, or none at all
+    bool headless = false;  // no window: off-screen pixels, or none at all
     bool needPixels = true; // headless only: false gives the null display (nothing drawn)
     bool vsync = true;
     bool fullscreen = false;

@@ -32,7 +32,8 @@ const char* kMonoBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.tt
 struct Range {
     uint32_t first, count;
 };
-constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 20}, {0x20AC, 1}, {0x2190, 4}, {0x2605, 2}, {0x2713, 2}, {0xFFFD, 1}};
+constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2013, 20}, {0x20AC, 1},
+                             {0x2190, 4}, {0x2605, 2}, {0x2713, 2},  {0xFFFD, 1}};
 } // namespace
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
@@ -78,14 +79,16 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
                 uint32_t cp = kRanges[ri].first + i;
                 if (cp != 32 && stbtt_FindGlyphIndex(&f->info_->face, static_cast<int>(cp)) == 0) continue;
                 // The atlas texture runs bottom to top, so v flips.
-                f->glyphs_[cp] = Glyph{p.xoff, -p.yoff2, p.xoff2, -p.yoff, p.x0 / s, 1 - p.y1 / s, p.x1 / s, 1 - p.y0 / s, p.xadvance};
+                f->glyphs_[cp] = Glyph{p.xoff,       -p.yoff2, p.xoff2,      -p.yoff,   p.x0 / s,
+                                       1 - p.y1 / s, p.x1 / s, 1 - p.y0 / s, p.xadvance};
             }
         auto atlas = std::make_shared<Texture2D>();
         atlas->Resize(size, size);
         auto& px = atlas->pixels();
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
-                size_t dst = (static_cast<size_t>(size - 1 - y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
+                size_t dst =
+                    (static_cast<size_t>(size - 1 - y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
                 px[dst] = px[dst + 1] = px[dst + 2] = 255;
                 px[dst + 3] = bitmap[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)];
             }
@@ -137,7 +140,8 @@ float Font::Advance(uint32_t cp) const {
 }
 
 float Font::Kerning(uint32_t a, uint32_t b) const {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->face, static_cast<int>(a), static_cast<int>(b))) * scale_;
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->face, static_cast<int>(a), static_cast<int>(b))) *
+           scale_;
 }
 
 float Font::MeasureWidth(std::string_view text) const {
@@ -195,7 +199,8 @@ TextLayout Font::Layout(std::string_view text, const TextLayoutOptions& opt) con
     lines.back().width = penX;
 
     const float lineStep = lineHeight() * opt.lineSpacing;
-    for (auto& l : lines) out.size.x = std::max(out.size.x, l.width);
+    for (auto& l : lines)
+        out.size.x = std::max(out.size.x, l.width);
     out.lineCount = static_cast<int>(lines.size());
     out.size.y = lineHeight() + lineStep * static_cast<float>(lines.size() - 1);
     for (size_t li = 0; li < lines.size(); ++li) {

@@ -23,8 +23,8 @@ struct GlyphQuad {
 
 struct TextLayoutOptions {
     TextAlignment alignment = TextAlignment::Left;
-    float lineSpacing = 1;  // multiple of the font's line height
-    float maxWidth = 0;     // > 0: words wrap at this width (font pixels)
+    float lineSpacing = 1; // multiple of the font's line height
+    float maxWidth = 0;    // > 0: words wrap at this width (font pixels)
 };
 
 struct TextLayout {

@@ -235,11 +235,13 @@ struct Program {
         glDeleteShader(v);
         glDeleteShader(f);
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-        viewProj = u("u_viewProj"), cameraPos = u("u_cameraPos"), fogMode = u("u_fogMode"), fogParams = u("u_fogParams");
+        viewProj = u("u_viewProj"), cameraPos = u("u_cameraPos"), fogMode = u("u_fogMode"),
+        fogParams = u("u_fogParams");
         fogColor = u("u_fogColor"), fogToBlack = u("u_fogToBlack"), texture = u("u_texture"), lit = u("u_lit");
         textured = u("u_textured");
         lightDir = u("u_lightDir"), lightColor = u("u_lightColor"), ambientSky = u("u_ambientSky");
-        ambientGround = u("u_ambientGround"), invViewProj = u("u_invViewProj"), top = u("u_top"), horizon = u("u_horizon");
+        ambientGround = u("u_ambientGround"), invViewProj = u("u_invViewProj"), top = u("u_top"),
+        horizon = u("u_horizon");
         bottom = u("u_bottom"), exposure = u("u_exposure"), sunDir = u("u_sunDir"), sunColor = u("u_sunColor");
     }
 };
@@ -270,11 +272,14 @@ public:
         glBindVertexArray(quadVao_);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                              reinterpret_cast<void*>(offsetof(QuadVertex, color)));
         std::vector<uint32_t> idx(kMaxQuadsPerDraw * 6);
         for (uint32_t q = 0; q < kMaxQuadsPerDraw; ++q) {
             uint32_t b = q * 4;
@@ -282,7 +287,8 @@ public:
             d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
         glBindVertexArray(0);
         white_ = std::make_shared<Texture2D>(4, 4, Color::White());
         glFrontFace(GL_CW);
@@ -328,7 +334,8 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("render", "frame buffer incomplete");
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                Log::Error("render", "frame buffer incomplete");
         }
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
         glViewport(0, 0, frameW_, frameH_);
@@ -411,11 +418,13 @@ public:
         SetState(b.blend, b.cull, true);
         glBindVertexArray(m->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.count * sizeof(InstanceData)), b.instances, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.count * sizeof(InstanceData)), b.instances,
+                     GL_STREAM_DRAW);
         for (int i = 0; i < 6; ++i) {
             GLuint loc = static_cast<GLuint>(3 + i);
             glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(sizeof(Vector4) * static_cast<size_t>(i)));
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(sizeof(Vector4) * static_cast<size_t>(i)));
             glVertexAttribDivisor(loc, 1);
         }
         glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
@@ -509,9 +518,14 @@ private:
             p.viewSerial = viewSerial_;
             glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj_[0][0]);
             Uniform3(p.cameraPos, view_.cameraPosition);
-            int mode = !view_.fog ? 0 : view_.fogMode == FogMode::Linear ? 1 : view_.fogMode == FogMode::Exponential ? 2 : 3;
+            int mode = !view_.fog                              ? 0
+                       : view_.fogMode == FogMode::Linear      ? 1
+                       : view_.fogMode == FogMode::Exponential ? 2
+                                                               : 3;
             if (p.fogMode >= 0) glUniform1i(p.fogMode, mode);
-            if (p.fogParams >= 0) glUniform3f(p.fogParams, view_.fogStart, std::max(view_.fogEnd, view_.fogStart + 1e-3f), view_.fogDensity);
+            if (p.fogParams >= 0)
+                glUniform3f(p.fogParams, view_.fogStart, std::max(view_.fogEnd, view_.fogStart + 1e-3f),
+                            view_.fogDensity);
             Uniform3(p.fogColor, view_.fogColor);
             Uniform3(p.lightDir, glm::normalize(view_.lightDirection));
             Uniform3(p.lightColor, view_.lightColor);
@@ -523,10 +537,14 @@ private:
     }
 
     void SetState(BlendMode blend, CullMode cull, bool depthTest) {
-        if (depthTest) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
-        if (cull == CullMode::Back) glEnable(GL_CULL_FACE);
-        else glDisable(GL_CULL_FACE);
+        if (depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        if (cull == CullMode::Back)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         switch (blend) {
         case BlendMode::Opaque:
             glDisable(GL_BLEND);
@@ -554,7 +572,8 @@ private:
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
         for (size_t first = 0; first < b.quadCount; first += kMaxQuadsPerDraw) {
             size_t n = std::min(kMaxQuadsPerDraw, b.quadCount - first);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * 4 * sizeof(QuadVertex)), b.vertices + first * 4, GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * 4 * sizeof(QuadVertex)), b.vertices + first * 4,
+                         GL_STREAM_DRAW);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
             stats_.drawCalls++;
             stats_.triangles += static_cast<int>(n * 2);
@@ -590,7 +609,8 @@ private:
         }
         glBindVertexArray(g->vao);
         glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
         const GLsizei stride = 8 * sizeof(float);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -599,7 +619,8 @@ private:
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         g->indexCount = static_cast<GLsizei>(mesh.indices.size());
         return g;
@@ -645,7 +666,8 @@ private:
                 glGenerateMipmap(GL_TEXTURE_2D);
                 // The quality limit skips the largest levels, never past the smallest one.
                 int levels = 0;
-                for (int side = std::max(g->width, g->height); side > 1; side /= 2) ++levels;
+                for (int side = std::max(g->width, g->height); side > 1; side /= 2)
+                    ++levels;
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
                                 std::min(levels, QualitySettings::globalTextureMipmapLimit()));
             }

@@ -125,7 +125,9 @@ void Input::BeginFrame() {
     queue.swap(s.queue);
     for (const Queued& q : queue) {
         switch (q.kind) {
-        case Queued::Kind::Pointer: ApplyPointer(s, q); break;
+        case Queued::Kind::Pointer:
+            ApplyPointer(s, q);
+            break;
         case Queued::Kind::Key:
             if (q.down) {
                 if (s.held.insert(q.key).second) s.downs.insert(q.key);
@@ -133,7 +135,9 @@ void Input::BeginFrame() {
                 s.ups.insert(q.key);
             }
             break;
-        case Queued::Kind::Text: s.text += q.text; break;
+        case Queued::Kind::Text:
+            s.text += q.text;
+            break;
         }
     }
     s.touches.clear();
@@ -149,7 +153,8 @@ void Input::BeginFrame() {
                              : TouchPhase::Stationary;
         s.touches.push_back(t);
     }
-    std::sort(s.touches.begin(), s.touches.end(), [](const Touch& x, const Touch& y) { return x.fingerId < y.fingerId; });
+    std::sort(s.touches.begin(), s.touches.end(),
+              [](const Touch& x, const Touch& y) { return x.fingerId < y.fingerId; });
     if (!s.touches.empty()) s.mouse = s.touches.front().position;
 }
 

@@ -18,9 +18,12 @@ float Material::GetFloat(const std::string& property, float fallback) const {
 }
 
 void Material::SetColor(const std::string& property, Color value) {
-    if (property == "_Color") color = value;
-    else if (property == "_EmissionColor") emission = value;
-    else colors_[property] = value;
+    if (property == "_Color")
+        color = value;
+    else if (property == "_EmissionColor")
+        emission = value;
+    else
+        colors_[property] = value;
 }
 
 Color Material::GetColor(const std::string& property, Color fallback) const {
@@ -101,7 +104,8 @@ void MaterialDesc::Visit(FieldVisitor& v) {
     v("textureOffset", textureOffset);
     v("textureScale", textureScale);
     v.Enum("shading", shading, {{Shading::Lit, "Lit"}, {Shading::Unlit, "Unlit"}});
-    v.Enum("blend", blend, {{BlendMode::Opaque, "Opaque"}, {BlendMode::Transparent, "Transparent"}, {BlendMode::Additive, "Additive"}});
+    v.Enum("blend", blend,
+           {{BlendMode::Opaque, "Opaque"}, {BlendMode::Transparent, "Transparent"}, {BlendMode::Additive, "Additive"}});
     v("doubleSided", doubleSided);
 }
 

@@ -16,8 +16,8 @@ bool Mesh::Validate(std::string& error) const {
     }
     for (size_t i = 0; i < indices.size(); ++i)
         if (indices[i] >= vertices.size()) {
-            error = "triangle index " + std::to_string(indices[i]) + " at [" + std::to_string(i) +
-                    "] is past the " + std::to_string(vertices.size()) + " vertices";
+            error = "triangle index " + std::to_string(indices[i]) + " at [" + std::to_string(i) + "] is past the " +
+                    std::to_string(vertices.size()) + " vertices";
             return false;
         }
     if (!normals.empty() && normals.size() != vertices.size()) {

@@ -183,7 +183,8 @@ void MeshRenderer::UpdateCache() const {
     }
     const Bounds& b = mesh_->bounds();
     center_ = Vector3(matrix_ * Vector4(b.center, 1));
-    float sx = glm::length(Vector3(matrix_[0])), sy = glm::length(Vector3(matrix_[1])), sz = glm::length(Vector3(matrix_[2]));
+    float sx = glm::length(Vector3(matrix_[0])), sy = glm::length(Vector3(matrix_[1])),
+          sz = glm::length(Vector3(matrix_[2]));
     radius_ = glm::length(b.extents * Vector3(sx, sy, sz));
 }
 

@@ -19,8 +19,11 @@ void ParticleBurst::Visit(FieldVisitor& v) {
 
 void ParticleSystem::Visit(FieldVisitor& v) {
     v.Enum("preset", preset,
-           {{ParticlePreset::Custom, "Custom"}, {ParticlePreset::Confetti, "Confetti"}, {ParticlePreset::Dust, "Dust"},
-            {ParticlePreset::SpeedLines, "SpeedLines"}, {ParticlePreset::Rain, "Rain"}});
+           {{ParticlePreset::Custom, "Custom"},
+            {ParticlePreset::Confetti, "Confetti"},
+            {ParticlePreset::Dust, "Dust"},
+            {ParticlePreset::SpeedLines, "SpeedLines"},
+            {ParticlePreset::Rain, "Rain"}});
     if (v.reading()) ApplyPreset(preset);
     v("playOnAwake", playOnAwake);
     v("looping", looping);
@@ -37,36 +40,47 @@ void ParticleSystem::Visit(FieldVisitor& v) {
     v("rate", rate);
     v("bursts", bursts);
     v.Enum("shape", shape,
-           {{ParticleShape::Sphere, "Sphere"}, {ParticleShape::Hemisphere, "Hemisphere"}, {ParticleShape::Cone, "Cone"},
-            {ParticleShape::Box, "Box"}, {ParticleShape::Ring, "Ring"}});
+           {{ParticleShape::Sphere, "Sphere"},
+            {ParticleShape::Hemisphere, "Hemisphere"},
+            {ParticleShape::Cone, "Cone"},
+            {ParticleShape::Box, "Box"},
+            {ParticleShape::Ring, "Ring"}});
     v("emitDirection", emitDirection);
     v("radius", radius);
     v("angle", angle);
     v("boxSize", boxSize);
     v.Enum("space", space, {{ParticleSpace::Local, "Local"}, {ParticleSpace::World, "World"}});
     v.Enum("renderMode", renderMode,
-           {{ParticleRenderMode::Billboard, "Billboard"}, {ParticleRenderMode::Stretched, "Stretched"},
+           {{ParticleRenderMode::Billboard, "Billboard"},
+            {ParticleRenderMode::Stretched, "Stretched"},
             {ParticleRenderMode::Spinning, "Spinning"}});
     v("stretch", stretch);
     v("maxParticles", maxParticles);
-    v.Enum("blend", blend, {{BlendMode::Opaque, "Opaque"}, {BlendMode::Transparent, "Transparent"}, {BlendMode::Additive, "Additive"}});
+    v.Enum("blend", blend,
+           {{BlendMode::Opaque, "Opaque"}, {BlendMode::Transparent, "Transparent"}, {BlendMode::Additive, "Additive"}});
     v("texture", texture);
     v("seed", seed);
     if (!v.reading() || v.failed()) return;
-    if (duration <= 0) v.Fail("duration", "must be positive");
-    else if (lifetime.x <= 0 || lifetime.y < lifetime.x) v.Fail("lifetime", "needs 0 < min <= max");
-    else if (maxParticles < 0 || maxParticles > 100000) v.Fail("maxParticles", "must be within 0..100000");
-    else if (colors.empty()) v.Fail("colors", "needs at least one colour");
+    if (duration <= 0)
+        v.Fail("duration", "must be positive");
+    else if (lifetime.x <= 0 || lifetime.y < lifetime.x)
+        v.Fail("lifetime", "needs 0 < min <= max");
+    else if (maxParticles < 0 || maxParticles > 100000)
+        v.Fail("maxParticles", "must be within 0..100000");
+    else if (colors.empty())
+        v.Fail("colors", "needs at least one colour");
 }
 
 void ParticleSystem::ApplyPreset(ParticlePreset p) {
     preset = p;
     switch (p) {
-    case ParticlePreset::Custom: return;
+    case ParticlePreset::Custom:
+        return;
     case ParticlePreset::Confetti:
         playOnAwake = true, looping = false, duration = 3;
         lifetime = {2, 3}, speed = {5, 9}, size = {0.07f, 0.12f}, angularSpeed = {180, 540};
-        colors = {{1, 0.25f, 0.3f}, {1, 0.8f, 0.1f}, {0.2f, 0.8f, 0.3f}, {0.2f, 0.6f, 1}, {0.8f, 0.3f, 0.9f}, {1, 1, 1}};
+        colors = {{1, 0.25f, 0.3f}, {1, 0.8f, 0.1f},    {0.2f, 0.8f, 0.3f},
+                  {0.2f, 0.6f, 1},  {0.8f, 0.3f, 0.9f}, {1, 1, 1}};
         gravity = 0.35f, drag = 1.2f, endSize = 1, fadeOut = 0.25f, rate = 0;
         bursts = {{0, 90}};
         shape = ParticleShape::Cone, emitDirection = {0, 1, 0}, radius = 0.3f, angle = 35;
@@ -148,7 +162,8 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) SpawnOne();
+    for (int i = 0; i < count; ++i)
+        SpawnOne();
 }
 
 Matrix4 ParticleSystem::simulationToWorld() const {
@@ -209,7 +224,10 @@ void ParticleSystem::SpawnOne() {
     p.size = Range(size);
     p.rotation = Rand() * 360;
     p.rotationSpeed = Range(angularSpeed);
-    p.color = colors.empty() ? Color::White() : colors[std::min(colors.size() - 1, static_cast<size_t>(Rand() * static_cast<float>(colors.size())))];
+    p.color =
+        colors.empty()
+            ? Color::White()
+            : colors[std::min(colors.size() - 1, static_cast<size_t>(Rand() * static_cast<float>(colors.size())))];
     particles_.push_back(p);
 }
 

@@ -38,13 +38,13 @@ public:
     Vector2 lifetime{1, 2}; // min, max seconds
     Vector2 speed{1, 3};
     Vector2 size{0.1f, 0.2f};
-    Vector2 angularSpeed{0, 0}; // degrees per second
+    Vector2 angularSpeed{0, 0};                // degrees per second
     std::vector<Color> colors{Color::White()}; // each particle takes one at random
-    float gravity = 0;       // multiples of 9.81 downwards; negative rises
-    float drag = 0;          // velocity lost per second (fraction)
-    float endSize = 1;       // size multiplier reached at the end of life
-    float fadeOut = 0.3f;    // final fraction of life over which the alpha falls to 0
-    float rate = 10;         // per second while playing
+    float gravity = 0;                         // multiples of 9.81 downwards; negative rises
+    float drag = 0;                            // velocity lost per second (fraction)
+    float endSize = 1;                         // size multiplier reached at the end of life
+    float fadeOut = 0.3f;                      // final fraction of life over which the alpha falls to 0
+    float rate = 10;                           // per second while playing
     std::vector<ParticleBurst> bursts;
     ParticleShape shape = ParticleShape::Cone;
     Vector3 emitDirection{0, 0, 1}; // local axis the cone, box and ring emit along

@@ -9,7 +9,9 @@ namespace engine {
 void RenderEnvironment::Visit(FieldVisitor& v) {
     v("fog", fog);
     v.Enum("fogMode", fogMode,
-           {{FogMode::Linear, "Linear"}, {FogMode::Exponential, "Exponential"}, {FogMode::ExponentialSquared, "ExponentialSquared"}});
+           {{FogMode::Linear, "Linear"},
+            {FogMode::Exponential, "Exponential"},
+            {FogMode::ExponentialSquared, "ExponentialSquared"}});
     v("fogColor", fogColor);
     v("fogStart", fogStart);
     v("fogEnd", fogEnd);

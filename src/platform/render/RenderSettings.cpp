@@ -58,6 +58,8 @@ std::shared_ptr<Material> RenderSettings::MakeSkyMaterial(Color top, Color horiz
     return m;
 }
 
-void RenderSettings::Reset() { S() = State{.sky = MakeSkyMaterial({0.28f, 0.52f, 0.9f}, {0.78f, 0.86f, 0.95f}, {0.45f, 0.45f, 0.48f})}; }
+void RenderSettings::Reset() {
+    S() = State{.sky = MakeSkyMaterial({0.28f, 0.52f, 0.9f}, {0.78f, 0.86f, 0.95f}, {0.45f, 0.45f, 0.48f})};
+}
 
 } // namespace engine

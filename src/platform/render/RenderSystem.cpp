@@ -98,7 +98,8 @@ struct RenderSystem::Impl {
     ScreenBatch screen;
 
     static bool SameBatch(const Item& a, const Item& b) {
-        return a.mesh == b.mesh && a.texture == b.texture && a.shading == b.shading && a.blend == b.blend && a.cull == b.cull;
+        return a.mesh == b.mesh && a.texture == b.texture && a.shading == b.shading && a.blend == b.blend &&
+               a.cull == b.cull;
     }
 
     // Reorders whole batches (runs of SameBatch) by their nearest item, keeping each run intact.
@@ -108,13 +109,16 @@ struct RenderSystem::Impl {
         runs.clear();
         for (size_t i = 0; i < opaque.size();) {
             size_t j = i;
-            while (j < opaque.size() && SameBatch(opaque[i], opaque[j])) ++j;
+            while (j < opaque.size() && SameBatch(opaque[i], opaque[j]))
+                ++j;
             runs.push_back({opaque[i].distance, {i, j}});
             i = j;
         }
         std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         scratch.clear();
-        for (auto& r : runs) scratch.insert(scratch.end(), opaque.begin() + static_cast<long>(r.second.first), opaque.begin() + static_cast<long>(r.second.second));
+        for (auto& r : runs)
+            scratch.insert(scratch.end(), opaque.begin() + static_cast<long>(r.second.first),
+                           opaque.begin() + static_cast<long>(r.second.second));
         opaque.swap(scratch);
     }
 
@@ -123,7 +127,8 @@ struct RenderSystem::Impl {
         for (size_t i = 0; i < items.size();) {
             size_t j = i;
             instances.clear();
-            while (j < items.size() && SameBatch(items[i], items[j])) instances.push_back(items[j++].data);
+            while (j < items.size() && SameBatch(items[i], items[j]))
+                instances.push_back(items[j++].data);
             InstanceBatch b;
             b.mesh = items[i].mesh;
             b.texture = items[i].texture;
@@ -198,12 +203,14 @@ Light* RenderSystem::sun() const {
 int RenderSystem::AddOverlay(int order, Overlay overlay) {
     int id = nextOverlay_++;
     overlays_.push_back({id, order, std::move(overlay)});
-    std::stable_sort(overlays_.begin(), overlays_.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    std::stable_sort(overlays_.begin(), overlays_.end(),
+                     [](const auto& a, const auto& b) { return a.order < b.order; });
     return id;
 }
 
 void RenderSystem::RemoveOverlay(int id) {
-    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const auto& o) { return o.id == id; }), overlays_.end());
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const auto& o) { return o.id == id; }),
+                    overlays_.end());
 }
 
 void RenderSystem::RunHooks(Camera& camera, bool before) {
@@ -212,8 +219,10 @@ void RenderSystem::RunHooks(Camera& camera, bool before) {
         auto* l = dynamic_cast<CameraRenderListener*>(c.get());
         if (!l) continue;
         World::Current().Call(*c, before ? "OnPreRender" : "OnPostRender", [&] {
-            if (before) l->OnPreRender(camera);
-            else l->OnPostRender(camera);
+            if (before)
+                l->OnPreRender(camera);
+            else
+                l->OnPostRender(camera);
         });
     }
 }
@@ -354,11 +363,12 @@ RenderSystem::CameraView RenderSystem::BeginView(RenderBackend& backend, Camera&
     if (sky) v.background = sky->GetColor("_SkyHorizon", cam.backgroundColor);
     backend.BeginView(v);
 
-    const float pixelScale =
-        cam.orthographic ? static_cast<float>(v.height) * 0.5f / std::max(cam.orthographicSize, 1e-4f)
-                         : static_cast<float>(v.height) * 0.5f /
-                               std::tan(std::clamp(cam.fieldOfView, 0.01f, 179.0f) * 0.5f * math::kDeg2Rad);
-    return CameraView{cam, eye, CameraView::Frustum(v.projection * v.view), cam.cullingMask, pixelScale, light, std::move(sky)};
+    const float pixelScale = cam.orthographic
+                                 ? static_cast<float>(v.height) * 0.5f / std::max(cam.orthographicSize, 1e-4f)
+                                 : static_cast<float>(v.height) * 0.5f /
+                                       std::tan(std::clamp(cam.fieldOfView, 0.01f, 179.0f) * 0.5f * math::kDeg2Rad);
+    return CameraView{cam,   eye,           CameraView::Frustum(v.projection * v.view), cam.cullingMask, pixelScale,
+                      light, std::move(sky)};
 }
 
 void RenderSystem::CollectMeshes(const CameraView& view) {
@@ -375,12 +385,19 @@ void RenderSystem::CollectMeshes(const CameraView& view) {
         const Mesh* mesh = r->mesh().get();
         if (mesh->lowDetail && px < kLowDetailPixels) mesh = mesh->lowDetail.get();
         const Material& mat = r->sharedMaterial() ? *r->sharedMaterial() : *Material::Default();
-        Impl::Item it{mesh, mat.mainTexture.get(), mat.shading, mat.blend, mat.cull, 0,
+        Impl::Item it{mesh,
+                      mat.mainTexture.get(),
+                      mat.shading,
+                      mat.blend,
+                      mat.cull,
+                      0,
                       MakeInstance(r->localToWorld(), mat, r->tint)};
         // By centre: a huge ground plane then draws after the track that covers it.
         it.distance = glm::length(c - view.eye);
-        if (mat.blend == BlendMode::Opaque) im.opaque.push_back(it);
-        else im.transparent.push_back(it);
+        if (mat.blend == BlendMode::Opaque)
+            im.opaque.push_back(it);
+        else
+            im.transparent.push_back(it);
     }
 }
 
@@ -475,7 +492,8 @@ void RenderSystem::DrawParticles(RenderBackend& backend, const CameraView& view)
     for (auto& o : im.order) {
         ParticleSystem* ps = particles_[o.index];
         const Matrix4 toWorld = ps->simulationToWorld();
-        for (const auto& p : ps->particles()) AddParticleQuad(im.quads, *ps, toWorld, p, view.eye, camRight, camUp);
+        for (const auto& p : ps->particles())
+            AddParticleQuad(im.quads, *ps, toWorld, p, view.eye, camRight, camUp);
         auto tex = Texture2D::Find(ps->texture);
         im.FlushQuads(backend, tex.get(), ps->blend);
     }

@@ -26,7 +26,8 @@ void ScreenBatch::Push(const QuadVertex v[4], const Texture* texture) {
     runs_.back().quadCount++;
 }
 
-void ScreenBatch::DrawQuad(Vector2 min, Vector2 max, const Texture* texture, Color color, Vector2 uvMin, Vector2 uvMax) {
+void ScreenBatch::DrawQuad(Vector2 min, Vector2 max, const Texture* texture, Color color, Vector2 uvMin,
+                           Vector2 uvMax) {
     uint32_t c = PackColor(color);
     QuadVertex v[4] = {{{min.x, min.y, 0}, {uvMin.x, uvMin.y}, c},
                        {{min.x, max.y, 0}, {uvMin.x, uvMax.y}, c},
@@ -38,7 +39,8 @@ void ScreenBatch::DrawQuad(Vector2 min, Vector2 max, const Texture* texture, Col
 void ScreenBatch::DrawQuad(const Vector2 corners[4], const Vector2 uvs[4], const Texture* texture, Color color) {
     uint32_t c = PackColor(color);
     QuadVertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, corners[i].y, 0}, uvs[i], c};
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{corners[i].x, corners[i].y, 0}, uvs[i], c};
     Push(v, texture);
 }
 
@@ -47,7 +49,8 @@ void ScreenBatch::DrawGlyph(const Font& font, const GlyphQuad& g, Vector2 origin
 }
 
 void ScreenBatch::DrawText(const Font& font, const TextLayout& layout, Vector2 origin, float scale, Color color) {
-    for (const auto& g : layout.quads) DrawGlyph(font, g, origin, scale, color);
+    for (const auto& g : layout.quads)
+        DrawGlyph(font, g, origin, scale, color);
 }
 
 void ScreenBatch::PushClip(const ScreenRect& r) {

@@ -16,17 +16,26 @@ namespace {
 long long SourceFor(int finger) { return 1000000 + finger; }
 
 const std::map<std::string, Key>& KeyNames() {
-    static const std::map<std::string, Key> names = {
-        {"escape", Key::Escape}, {"back", Key::Escape}, {"return", Key::Return}, {"space", Key::Space},
-        {"backspace", Key::Backspace}, {"tab", Key::Tab}, {"left", Key::Left}, {"right", Key::Right},
-        {"up", Key::Up}, {"down", Key::Down}, {"f11", Key::F11}, {"f12", Key::F12}};
+    static const std::map<std::string, Key> names = {{"escape", Key::Escape},
+                                                     {"back", Key::Escape},
+                                                     {"return", Key::Return},
+                                                     {"space", Key::Space},
+                                                     {"backspace", Key::Backspace},
+                                                     {"tab", Key::Tab},
+                                                     {"left", Key::Left},
+                                                     {"right", Key::Right},
+                                                     {"up", Key::Up},
+                                                     {"down", Key::Down},
+                                                     {"f11", Key::F11},
+                                                     {"f12", Key::F12}};
     return names;
 }
 } // namespace
 
 ScriptedInput& ScriptedInput::Add(Step s) {
     // Keep time order; equal times keep the order they were written in.
-    auto at = std::upper_bound(steps_.begin(), steps_.end(), s.time, [](double t, const Step& x) { return t < x.time; });
+    auto at =
+        std::upper_bound(steps_.begin(), steps_.end(), s.time, [](double t, const Step& x) { return t < x.time; });
     steps_.insert(at, s);
     return *this;
 }
@@ -71,8 +80,10 @@ bool ScriptedInput::Parse(const std::string& text, ScriptedInput& out, std::stri
                 return false;
             }
             if (!(in >> finger)) finger = 0;
-            if (verb == "down") out.Down(t, {x, y}, finger);
-            else out.DragTo(t, {x, y}, finger);
+            if (verb == "down")
+                out.Down(t, {x, y}, finger);
+            else
+                out.DragTo(t, {x, y}, finger);
         } else if (verb == "up") {
             if (!(in >> finger)) finger = 0;
             out.Up(t, finger);
@@ -104,8 +115,8 @@ bool ScriptedInput::Parse(const std::string& text, ScriptedInput& out, std::stri
                            : what == "offline" ? ReachabilityMode::Offline
                                                : ReachabilityMode::Auto);
         } else {
-            error = "line " + std::to_string(number) +
-                    ": unknown action '" + verb + "' (down, drag, up, key, focus, network)";
+            error = "line " + std::to_string(number) + ": unknown action '" + verb +
+                    "' (down, drag, up, key, focus, network)";
             return false;
         }
         if (finger < 0 || finger > 9) {
@@ -138,7 +149,8 @@ void ScriptedInput::StartFollowingDrag(size_t index) {
     for (size_t j = index + 1; j < steps_.size(); ++j) {
         if (steps_[j].finger != s.finger || steps_[j].kind == Step::Kind::Key || steps_[j].kind == Step::Kind::Focus)
             continue;
-        if (steps_[j].kind == Step::Kind::Drag) drags_.push_back({s.finger, s.time, steps_[j].time, LastOf(s.finger), steps_[j].position});
+        if (steps_[j].kind == Step::Kind::Drag)
+            drags_.push_back({s.finger, s.time, steps_[j].time, LastOf(s.finger), steps_[j].position});
         return;
     }
 }
@@ -149,8 +161,9 @@ void ScriptedInput::Feed(double now) {
         const Step& s = steps_[index];
         AdvanceDrags(s.time);
         auto removeDrags = [&] {
-            drags_.erase(std::remove_if(drags_.begin(), drags_.end(), [&](const LiveDrag& d) { return d.finger == s.finger; }),
-                         drags_.end());
+            drags_.erase(
+                std::remove_if(drags_.begin(), drags_.end(), [&](const LiveDrag& d) { return d.finger == s.finger; }),
+                drags_.end());
         };
         switch (s.kind) {
         case Step::Kind::Down:

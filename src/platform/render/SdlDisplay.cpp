@@ -24,20 +24,33 @@ Key MapKey(SDL_Keycode k) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
     switch (k) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_AC_BACK:
+        return Key::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    default: return Key::None;
+    case SDLK_KP_ENTER:
+        return Key::Return;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    default:
+        return Key::None;
     }
 }
 
@@ -47,8 +60,9 @@ void PinGlDrivers() {
     dl_iterate_phdr(
         [](struct dl_phdr_info* info, size_t, void*) {
             const char* n = info->dlpi_name;
-            if (n && (std::strstr(n, "dri") || std::strstr(n, "gallium") || std::strstr(n, "LLVM") || std::strstr(n, "EGL") ||
-                      std::strstr(n, "GLES") || std::strstr(n, "glapi") || std::strstr(n, "GLX")))
+            if (n &&
+                (std::strstr(n, "dri") || std::strstr(n, "gallium") || std::strstr(n, "LLVM") ||
+                 std::strstr(n, "EGL") || std::strstr(n, "GLES") || std::strstr(n, "glapi") || std::strstr(n, "GLX")))
                 dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
@@ -87,14 +101,17 @@ public:
 
     bool Open(const DisplayOptions& o, bool offscreen) {
         offscreen_ = offscreen;
-        if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (offscreen)
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        else
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         // The mouse is the finger; keep SDL from inventing one from the other.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            Log::Error("render", std::string("SDL video (") + (offscreen ? "offscreen" : "window") + "): " + SDL_GetError());
+            Log::Error("render",
+                       std::string("SDL video (") + (offscreen ? "offscreen" : "window") + "): " + SDL_GetError());
             return false;
         }
         if (!offscreen && !WindowCanBeSeen()) return false;
@@ -109,7 +126,8 @@ public:
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         // Shown with its first presented frame, so the player never sees an empty window.
         if (!offscreen) flags |= SDL_WINDOW_HIDDEN;
-        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        window_ =
+            SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
         if (!window_) {
             Log::Error("render", std::string("SDL window: ") + SDL_GetError());
             return false;
@@ -126,8 +144,8 @@ public:
         fullscreen_ = o.fullscreen;
         UpdateSize();
         backend_ = CreateGlBackend(offscreen);
-        Log::Info("render", std::string("display open: ") + SDL_GetCurrentVideoDriver() + " " + std::to_string(w_) + "x" +
-                                std::to_string(h_));
+        Log::Info("render", std::string("display open: ") + SDL_GetCurrentVideoDriver() + " " + std::to_string(w_) +
+                                "x" + std::to_string(h_));
         return true;
     }
 
@@ -161,16 +179,27 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: quit = true; break;
-            case SDL_WINDOWEVENT: OnWindow(e.window); break;
-            case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
-            case SDL_APP_LOWMEMORY: Application::NotifyLowMemory(); break;
+            case SDL_QUIT:
+                quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                OnWindow(e.window);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                SetPaused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                SetPaused(false);
+                break;
+            case SDL_APP_LOWMEMORY:
+                Application::NotifyLowMemory();
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
-                Input::QueuePointer(mouseDown_ ? PointerEventType::Down : PointerEventType::Up, 0, FromWindow(e.button.x, e.button.y));
+                Input::QueuePointer(mouseDown_ ? PointerEventType::Down : PointerEventType::Up, 0,
+                                    FromWindow(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
@@ -187,9 +216,14 @@ public:
                 break;
             }
             case SDL_KEYDOWN:
-            case SDL_KEYUP: OnKey(e.key); break;
-            case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
-            default: break;
+            case SDL_KEYUP:
+                OnKey(e.key);
+                break;
+            case SDL_TEXTINPUT:
+                Input::QueueText(e.text.text);
+                break;
+            default:
+                break;
             }
         }
         return quit;
@@ -207,11 +241,18 @@ public:
 private:
     void OnWindow(const SDL_WindowEvent& w) {
         switch (w.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: SetPaused(true); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: SetPaused(false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetPaused(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetPaused(false);
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
-        default: break;
+        case SDL_WINDOWEVENT_RESIZED:
+            UpdateSize();
+            break;
+        default:
+            break;
         }
     }
 

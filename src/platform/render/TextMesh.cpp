@@ -14,10 +14,17 @@ void TextMesh::Visit(FieldVisitor& v) {
     v("characterSize", characterSize);
     v("color", color);
     v.Enum("anchor", anchor,
-           {{TextAnchor::UpperLeft, "UpperLeft"}, {TextAnchor::UpperCenter, "UpperCenter"}, {TextAnchor::UpperRight, "UpperRight"},
-            {TextAnchor::MiddleLeft, "MiddleLeft"}, {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
-            {TextAnchor::LowerLeft, "LowerLeft"}, {TextAnchor::LowerCenter, "LowerCenter"}, {TextAnchor::LowerRight, "LowerRight"}});
-    v.Enum("alignment", alignment, {{TextAlignment::Left, "Left"}, {TextAlignment::Center, "Center"}, {TextAlignment::Right, "Right"}});
+           {{TextAnchor::UpperLeft, "UpperLeft"},
+            {TextAnchor::UpperCenter, "UpperCenter"},
+            {TextAnchor::UpperRight, "UpperRight"},
+            {TextAnchor::MiddleLeft, "MiddleLeft"},
+            {TextAnchor::MiddleCenter, "MiddleCenter"},
+            {TextAnchor::MiddleRight, "MiddleRight"},
+            {TextAnchor::LowerLeft, "LowerLeft"},
+            {TextAnchor::LowerCenter, "LowerCenter"},
+            {TextAnchor::LowerRight, "LowerRight"}});
+    v.Enum("alignment", alignment,
+           {{TextAlignment::Left, "Left"}, {TextAlignment::Center, "Center"}, {TextAlignment::Right, "Right"}});
     v("lineSpacing", lineSpacing);
     v("bold", bold);
     v("fontSize", fontSize);
@@ -37,8 +44,8 @@ const std::shared_ptr<Font>& TextMesh::font() const {
 }
 
 void TextMesh::Relayout() const {
-    bool same = laidText_ == text && laidSize_ == characterSize && laidSpacing_ == lineSpacing && laidFont_ == fontSize &&
-                laidBold_ == bold && laidAnchor_ == anchor && laidAlign_ == alignment;
+    bool same = laidText_ == text && laidSize_ == characterSize && laidSpacing_ == lineSpacing &&
+                laidFont_ == fontSize && laidBold_ == bold && laidAnchor_ == anchor && laidAlign_ == alignment;
     if (same) return;
     const auto& f = font();
     laidText_ = text;

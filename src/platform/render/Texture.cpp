@@ -16,7 +16,8 @@ namespace engine {
 Texture2D::Texture2D(int width, int height, Color fill) {
     Resize(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) SetPixel(x, y, fill);
+        for (int x = 0; x < width; ++x)
+            SetPixel(x, y, fill);
 }
 
 void Texture2D::Resize(int width, int height) {

@@ -18,7 +18,8 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) co
 
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> out;
-    for (auto& [name, f] : factories_) out.push_back(name);
+    for (auto& [name, f] : factories_)
+        out.push_back(name);
     return out;
 }
 

@@ -123,7 +123,8 @@ static bool ReadFloats(const Json& j, float* out, size_t n, std::string& err) {
 }
 static Json WriteFloats(const float* v, size_t n) {
     Json a = Json::array();
-    for (size_t i = 0; i < n; ++i) a.push_back(FloatForText(v[i]));
+    for (size_t i = 0; i < n; ++i)
+        a.push_back(FloatForText(v[i]));
     return a;
 }
 
@@ -140,8 +141,7 @@ bool FieldCodec<Vector4>::Read(const Json& j, Vector4& v, std::string& err, Seri
 }
 Json FieldCodec<Vector4>::Write(const Vector4& v, SerialContext&) { return WriteFloats(&v.x, 4); }
 
-bool FieldCodec<Quaternion>::Read(const Json& j, Quaternion& v, std::string& err, SerialContext&,
-                                  const std::string&) {
+bool FieldCodec<Quaternion>::Read(const Json& j, Quaternion& v, std::string& err, SerialContext&, const std::string&) {
     Vector3 e;
     if (!ReadFloats(j, &e.x, 3, err)) {
         err = "expected Euler angles [x, y, z] in degrees";
@@ -153,7 +153,8 @@ bool FieldCodec<Quaternion>::Read(const Json& j, Quaternion& v, std::string& err
 Json FieldCodec<Quaternion>::Write(const Quaternion& v, SerialContext&) {
     Vector3 e = math::ToEuler(v);
     // Round away float noise so a file read and written again stays the same.
-    for (int i = 0; i < 3; ++i) e[i] = std::round(e[i] * 1000.0f) / 1000.0f;
+    for (int i = 0; i < 3; ++i)
+        e[i] = std::round(e[i] * 1000.0f) / 1000.0f;
     return WriteFloats(&e.x, 3);
 }
 

@@ -38,7 +38,8 @@ public:
 
     template <class T> FieldVisitor& operator()(const char* name, T& value);
     // Enums stored by name: v.Enum("mode", mode, {{Mode::A, "A"}, {Mode::B, "B"}}).
-    template <class E> FieldVisitor& Enum(const char* name, E& value, std::initializer_list<std::pair<E, const char*>> names);
+    template <class E>
+    FieldVisitor& Enum(const char* name, E& value, std::initializer_list<std::pair<E, const char*>> names);
 
     // Reading: keys of the node that no field claimed (reported as unknown fields).
     std::vector<std::string> UnclaimedKeys(const std::set<std::string>& reserved) const;
@@ -166,8 +167,10 @@ template <class T> struct FieldCodec<Ref<T>> {
     }
     static Json Write(const Ref<T>& v, SerialContext& ctx) {
         if (!v) return nullptr;
-        if constexpr (std::is_same_v<T, GameObject>) return detail::WriteReference(ctx, v.Get());
-        else return detail::WriteReference(ctx, &v.Get()->gameObject());
+        if constexpr (std::is_same_v<T, GameObject>)
+            return detail::WriteReference(ctx, v.Get());
+        else
+            return detail::WriteReference(ctx, &v.Get()->gameObject());
     }
 };
 
@@ -193,7 +196,8 @@ template <class T> struct FieldCodec<std::vector<T>> {
     }
     static Json Write(const std::vector<T>& v, SerialContext& ctx) {
         Json a = Json::array();
-        for (const auto& x : v) a.push_back(FieldCodec<T>::Write(x, ctx));
+        for (const auto& x : v)
+            a.push_back(FieldCodec<T>::Write(x, ctx));
         return a;
     }
 };
@@ -250,7 +254,8 @@ FieldVisitor& FieldVisitor::Enum(const char* name, E& value, std::initializer_li
                 return *this;
             }
         std::string allowed;
-        for (auto& [e, n] : names) allowed += (allowed.empty() ? "" : ", ") + std::string(n);
+        for (auto& [e, n] : names)
+            allowed += (allowed.empty() ? "" : ", ") + std::string(n);
         Fail(name, "unknown value \"" + it->template get<std::string>() + "\" (one of: " + allowed + ")");
         return *this;
     }

@@ -26,7 +26,8 @@ constexpr int kMaxObjectDepth = 100;
 // How many objects sit above a child of parent (0 at the top of a scene).
 int LevelBelow(const Transform* parent) {
     int n = 0;
-    for (const Transform* t = parent; t; t = t->parent()) ++n;
+    for (const Transform* t = parent; t; t = t->parent())
+        ++n;
     return n;
 }
 
@@ -37,7 +38,8 @@ bool TreeDeeperThan(const GameObject& root, int limit) {
         auto [t, level] = todo.back();
         todo.pop_back();
         if (level > limit) return true;
-        for (const Transform* c : t->children()) todo.emplace_back(c, level + 1);
+        for (const Transform* c : t->children())
+            todo.emplace_back(c, level + 1);
     }
     return false;
 }
@@ -114,7 +116,8 @@ private:
 bool Reader::CheckKeys(const Json& node, std::initializer_list<const char*> allowed, const std::string& where) {
     for (auto it = node.begin(); it != node.end(); ++it) {
         bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
+        for (const char* a : allowed)
+            ok = ok || it.key() == a;
         if (!ok) return Fail(where + ": unknown key '" + it.key() + "'");
     }
     return true;
@@ -416,7 +419,8 @@ Json Writer::WritePlain(const GameObject& o, bool withChildren) {
     if (!cs.empty()) node["components"] = cs;
     if (withChildren && o.transform().childCount() > 0) {
         Json ch = Json::array();
-        for (Transform* child : o.transform().children()) ch.push_back(WriteNode(child->gameObject()));
+        for (Transform* child : o.transform().children())
+            ch.push_back(WriteNode(child->gameObject()));
         node["children"] = ch;
     }
     return node;
@@ -431,7 +435,8 @@ Json Writer::WriteNode(const GameObject& o) {
 void Flatten(const GameObject& o, const std::string& instanceId, std::map<std::string, const GameObject*>& out) {
     std::string rel = o.id() == instanceId ? "" : o.id().substr(std::min(o.id().size(), instanceId.size() + 1));
     out[rel] = &o;
-    for (Transform* c : o.transform().children()) Flatten(c->gameObject(), instanceId, out);
+    for (Transform* c : o.transform().children())
+        Flatten(c->gameObject(), instanceId, out);
 }
 
 Json Writer::WriteInstance(const GameObject& root) {
@@ -486,7 +491,8 @@ Json Writer::WriteInstance(const GameObject& root) {
             SerialContext baseCtx;
             baseCtx.copying = true;
             baseCtx.writeScope = ctx_.writeScope;
-            for (auto& [r, bobj] : base) baseCtx.inside.insert(bobj);
+            for (auto& [r, bobj] : base)
+                baseCtx.inside.insert(bobj);
             Writer baseWriter(baseCtx);
             Json baseJson = baseWriter.WriteComponent(*bc, false);
             Json diff = Json::object();
@@ -512,7 +518,8 @@ Json Writer::WriteInstance(const GameObject& root) {
 
 void CollectTree(const GameObject& o, std::set<const GameObject*>& out) {
     out.insert(&o);
-    for (Transform* c : o.transform().children()) CollectTree(c->gameObject(), out);
+    for (Transform* c : o.transform().children())
+        CollectTree(c->gameObject(), out);
 }
 
 // Objects made at run time have no id, and copies repeat their original's; give each a unique
@@ -535,22 +542,25 @@ void AssignIds(const std::vector<GameObject*>& roots) {
                 std::string head = slash == std::string::npos ? "" : id.substr(0, slash + 1);
                 std::string tail = slash == std::string::npos ? id : id.substr(slash + 1);
                 std::string candidate = id;
-                for (int n = 1; used.count(candidate); ++n) candidate = head + tail + "_" + std::to_string(n);
+                for (int n = 1; used.count(candidate); ++n)
+                    candidate = head + tail + "_" + std::to_string(n);
                 id = candidate;
             }
             o.SetId(id);
             used.insert(id);
-            for (Transform* c : o.transform().children()) walk(c->gameObject(), old, id);
+            for (Transform* c : o.transform().children())
+                walk(c->gameObject(), old, id);
         };
-    for (auto* r : roots) walk(*r, "", "");
+    for (auto* r : roots)
+        walk(*r, "", "");
 }
 
 } // namespace
 
 // ---- public API ----------------------------------------------------------------------------
 
-bool SceneFile::ReadJson(const Json& doc, const std::string& fileLabel, Scene& scene,
-                         std::vector<GameObject*>& created, std::string& error) {
+bool SceneFile::ReadJson(const Json& doc, const std::string& fileLabel, Scene& scene, std::vector<GameObject*>& created,
+                         std::string& error) {
     SerialContext ctx;
     ctx.file = fileLabel;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
@@ -610,8 +620,10 @@ Scene* SceneFile::Load(const std::string& path, LoadSceneMode mode) {
     std::vector<GameObject*> created;
     std::string error;
     if (!Read(path, *scene, created, error)) {
-        if (Application::QuitRequested()) Log::Info("scene", "loading " + path + " stopped: the game is quitting");
-        else Log::Error("scene", "scene file refused: " + error);
+        if (Application::QuitRequested())
+            Log::Info("scene", "loading " + path + " stopped: the game is quitting");
+        else
+            Log::Error("scene", "scene file refused: " + error);
         World::Current().DiscardConstruction(created);
         sm.UnloadScene(scene);
         return nullptr;
@@ -631,7 +643,8 @@ bool SceneFile::Write(const Scene& scene, Json& out, std::string& error) {
     SerialContext ctx;
     ctx.file = scene.name();
     AssignIds(scene.rootObjects());
-    for (GameObject* r : scene.rootObjects()) CollectTree(*r, ctx.inside);
+    for (GameObject* r : scene.rootObjects())
+        CollectTree(*r, ctx.inside);
     Writer writer(ctx);
     out = Json::object();
     out["name"] = scene.name();
@@ -675,7 +688,8 @@ void DumpValue(const Json& v, int indent, std::string& out) {
             out += "[]";
         } else if (flat) {
             out += "[";
-            for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + v[i].dump();
+            for (size_t i = 0; i < v.size(); ++i)
+                out += (i ? ", " : "") + v[i].dump();
             out += "]";
         } else {
             out += "[\n";

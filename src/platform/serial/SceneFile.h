@@ -14,8 +14,8 @@ class SceneFile {
 public:
     // Builds the file's objects into scene (still under construction, as SceneSource::Build).
     static bool Read(const std::string& path, Scene& scene, std::vector<GameObject*>& created, std::string& error);
-    static bool ReadJson(const Json& doc, const std::string& fileLabel, Scene& scene,
-                         std::vector<GameObject*>& created, std::string& error);
+    static bool ReadJson(const Json& doc, const std::string& fileLabel, Scene& scene, std::vector<GameObject*>& created,
+                         std::string& error);
     // Scene text held in memory, read as Read reads a file (label names it in errors).
     static bool ReadText(std::string_view text, const std::string& label, Scene& scene,
                          std::vector<GameObject*>& created, std::string& error);

@@ -49,8 +49,10 @@ void UnknownKeys(const nlohmann::json& defaults, const nlohmann::json& over, con
     for (auto it = over.begin(); it != over.end(); ++it) {
         const std::string path = prefix + it.key();
         auto known = defaults.find(it.key());
-        if (known == defaults.end()) out.push_back(path);
-        else if (known->is_object() && it->is_object()) UnknownKeys(*known, *it, path + ".", out);
+        if (known == defaults.end())
+            out.push_back(path);
+        else if (known->is_object() && it->is_object())
+            UnknownKeys(*known, *it, path + ".", out);
     }
 }
 

@@ -20,10 +20,14 @@ constexpr const char* kTag = "ads";
 
 const char* FormatKey(AdFormat format) {
     switch (format) {
-    case AdFormat::Interstitial: return "interstitial";
-    case AdFormat::Rewarded: return "rewarded";
-    case AdFormat::Banner: return "banner";
-    case AdFormat::MRec: return "mrec";
+    case AdFormat::Interstitial:
+        return "interstitial";
+    case AdFormat::Rewarded:
+        return "rewarded";
+    case AdFormat::Banner:
+        return "banner";
+    case AdFormat::MRec:
+        return "mrec";
     }
     return "?";
 }
@@ -55,10 +59,14 @@ bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) !=
 
 const char* AdFormatLabel(AdFormat format) {
     switch (format) {
-    case AdFormat::Interstitial: return "INTER";
-    case AdFormat::Rewarded: return "REWARDED";
-    case AdFormat::Banner: return "BANNER";
-    case AdFormat::MRec: return "MREC";
+    case AdFormat::Interstitial:
+        return "INTER";
+    case AdFormat::Rewarded:
+        return "REWARDED";
+    case AdFormat::Banner:
+        return "BANNER";
+    case AdFormat::MRec:
+        return "MREC";
     }
     return "?";
 }
@@ -70,18 +78,15 @@ AdMediation& AdMediation::Instance() {
 
 bool AdMediation::IsWellFormedSdkKey(const std::string& key) {
     if (key.size() != 86) return false;
-    return std::all_of(key.begin(), key.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
-    });
+    return std::all_of(key.begin(), key.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-'; });
 }
 
 bool AdMediation::IsWellFormedAdUnitId(const std::string& id) {
     return id.size() == 16 && std::all_of(id.begin(), id.end(), IsHexDigit);
 }
 
-void AdMediation::Reset() {
-    *this = AdMediation();
-}
+void AdMediation::Reset() { *this = AdMediation(); }
 
 void AdMediation::ReadSettings() {
     for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner, AdFormat::MRec}) {
@@ -132,7 +137,8 @@ void AdMediation::Pump(double now) {
     lastPump_ = now;
     // Views whose next load is due.
     for (auto& [key, unit] : units_) {
-        if (!unit.created || unit.phase == Unit::Phase::Loading || unit.nextLoadAt < 0 || now < unit.nextLoadAt) continue;
+        if (!unit.created || unit.phase == Unit::Phase::Loading || unit.nextLoadAt < 0 || now < unit.nextLoadAt)
+            continue;
         if (unit.phase == Unit::Phase::Ready && !unit.visible) continue; // refresh waits until it is seen
         unit.nextLoadAt = -1;
         StartLoad(key.first, unit.format);
@@ -142,8 +148,8 @@ void AdMediation::Pump(double now) {
     for (;;) {
         auto next = due_.end();
         for (auto it = due_.begin(); it != due_.end(); ++it)
-            if (it->at <= now && it->order < limit && (next == due_.end() || it->at < next->at ||
-                                                        (it->at == next->at && it->order < next->order)))
+            if (it->at <= now && it->order < limit &&
+                (next == due_.end() || it->at < next->at || (it->at == next->at && it->order < next->order)))
                 next = it;
         if (next == due_.end()) break;
         auto fire = std::move(next->fire);
@@ -181,8 +187,10 @@ void AdMediation::InitializeSdk() {
 void AdMediation::ShowMediationDebugger() {
     std::ostringstream out;
     out << "mediation debugger: initialised " << (initialized_ ? "yes" : "no") << ", SDK key "
-        << (sdkKey_.empty() ? "not set" : IsWellFormedSdkKey(sdkKey_) ? "set" : "malformed") << ", " << units_.size()
-        << " ad unit(s)";
+        << (sdkKey_.empty()               ? "not set"
+            : IsWellFormedSdkKey(sdkKey_) ? "set"
+                                          : "malformed")
+        << ", " << units_.size() << " ad unit(s)";
     Log::Info(kTag, out.str());
     static const char* phases[] = {"idle", "loading", "ready", "showing"};
     for (auto& [key, unit] : units_) {
@@ -206,8 +214,10 @@ const AdMediation::Unit* AdMediation::FindUnit(const std::string& adUnitId, AdFo
 
 void AdMediation::ReportLoadFailed(const std::string& adUnitId, AdFormat format, const AdErrorInfo& error) {
     After(0, [this, adUnitId, format, error] {
-        if (format == AdFormat::Banner || format == AdFormat::MRec) View(format).OnAdLoadFailed.Raise(adUnitId, error);
-        else FullScreen(format).OnAdLoadFailed.Raise(adUnitId, error);
+        if (format == AdFormat::Banner || format == AdFormat::MRec)
+            View(format).OnAdLoadFailed.Raise(adUnitId, error);
+        else
+            FullScreen(format).OnAdLoadFailed.Raise(adUnitId, error);
     });
 }
 
@@ -247,8 +257,10 @@ void AdMediation::FinishLoad(const std::string& adUnitId, AdFormat format, uint6
     if (error.code != 0) {
         unit.phase = Unit::Phase::Idle;
         if (view) unit.nextLoadAt = Now() + s.refreshSeconds;
-        if (view) View(format).OnAdLoadFailed.Raise(adUnitId, error);
-        else FullScreen(format).OnAdLoadFailed.Raise(adUnitId, error);
+        if (view)
+            View(format).OnAdLoadFailed.Raise(adUnitId, error);
+        else
+            FullScreen(format).OnAdLoadFailed.Raise(adUnitId, error);
         return;
     }
     const auto& creatives = AdCreatives();
@@ -286,8 +298,10 @@ bool AdMediation::IsRewardedAdReady(const std::string& adUnitId) const {
 
 // ---- full-screen ads -----------------------------------------------------------------------
 
-void AdMediation::FailDisplay(const std::string& adUnitId, AdFormat format, const AdErrorInfo& error, const AdInfo& info) {
-    After(0, [this, adUnitId, format, error, info] { FullScreen(format).OnAdDisplayFailed.Raise(adUnitId, error, info); });
+void AdMediation::FailDisplay(const std::string& adUnitId, AdFormat format, const AdErrorInfo& error,
+                              const AdInfo& info) {
+    After(0,
+          [this, adUnitId, format, error, info] { FullScreen(format).OnAdDisplayFailed.Raise(adUnitId, error, info); });
 }
 
 void AdMediation::ShowInterstitial(const std::string& adUnitId, const std::string& placement, const std::string&) {
@@ -416,8 +430,10 @@ void AdMediation::CreateMRec(const std::string& adUnitId, AdViewPosition positio
 }
 
 void AdMediation::LoadMRec(const std::string& adUnitId) {
-    if (const Unit* u = FindUnit(adUnitId, AdFormat::MRec); u && u->created) StartLoad(adUnitId, AdFormat::MRec);
-    else ReportLoadFailed(adUnitId, AdFormat::MRec, {kInvalidAdUnit, "The MREC view was not created"});
+    if (const Unit* u = FindUnit(adUnitId, AdFormat::MRec); u && u->created)
+        StartLoad(adUnitId, AdFormat::MRec);
+    else
+        ReportLoadFailed(adUnitId, AdFormat::MRec, {kInvalidAdUnit, "The MREC view was not created"});
 }
 
 void AdMediation::ShowMRec(const std::string& adUnitId) {

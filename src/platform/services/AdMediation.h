@@ -66,7 +66,8 @@ public:
     void Raise(const A&... args) {
         const auto copy = entries_;
         for (const Entry& e : copy) {
-            const bool live = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.id == e.id; });
+            const bool live =
+                std::any_of(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.id == e.id; });
             if (live) (*e.fn)(args...);
         }
     }
@@ -166,14 +167,14 @@ private:
         bool dropHidden = false;
         double seconds = 5, closeAfter = 5;
         double ecpmMin = 1, ecpmMax = 10; // US dollars per thousand impressions
-        double refreshSeconds = 30;        // banners and MRECs
+        double refreshSeconds = 30;       // banners and MRECs
     };
     struct Unit {
         AdFormat format = AdFormat::Interstitial;
         enum class Phase { Idle, Loading, Ready, Showing } phase = Phase::Idle;
-        AdInfo ad;               // the filled ad, while ready or showing
+        AdInfo ad; // the filled ad, while ready or showing
         const AdCreative* creative = nullptr;
-        uint64_t ticket = 0;     // the load in flight
+        uint64_t ticket = 0; // the load in flight
         // Views.
         bool created = false, visible = false, impressionSent = false;
         AdViewPosition position = AdViewPosition::BottomCenter;

@@ -100,7 +100,8 @@ private:
         if (!e) return nullptr;
         const WebRequest& r = job->request;
         const long timeoutMs = static_cast<long>(r.timeoutSeconds * 1000);
-        const double connect = r.connectTimeoutSeconds > 0 ? std::min(r.connectTimeoutSeconds, r.timeoutSeconds) : r.timeoutSeconds;
+        const double connect =
+            r.connectTimeoutSeconds > 0 ? std::min(r.connectTimeoutSeconds, r.timeoutSeconds) : r.timeoutSeconds;
         const long connectMs = static_cast<long>(connect * 1000);
         curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L); // signals and threads do not mix

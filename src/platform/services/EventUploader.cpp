@@ -212,9 +212,8 @@ private:
 
 EventUploader::Transport CreateWebUploadTransport() {
     auto poster = std::make_shared<WebPoster>();
-    return [poster](const std::string& url, const std::string& body, double timeoutSeconds, const std::stop_token& stop) {
-        return poster->Post(url, body, timeoutSeconds, stop);
-    };
+    return [poster](const std::string& url, const std::string& body, double timeoutSeconds,
+                    const std::stop_token& stop) { return poster->Post(url, body, timeoutSeconds, stop); };
 }
 
 } // namespace engine

@@ -107,9 +107,8 @@ void GameAnalytics::SubscribeToImpressions() {
     auto& m = AdMediation::Instance();
     for (auto* notice : {&m.Interstitial.OnAdRevenuePaid, &m.Rewarded.OnAdRevenuePaid, &m.Banner.OnAdRevenuePaid,
                          &m.MRec.OnAdRevenuePaid})
-        g_impressionHandlers.emplace_back(notice, notice->Add([](const std::string&, const AdInfo& info) {
-            RecordImpression(info);
-        }));
+        g_impressionHandlers.emplace_back(
+            notice, notice->Add([](const std::string&, const AdInfo& info) { RecordImpression(info); }));
     g_impressions = true;
 }
 bool GameAnalytics::SubscribedToImpressions() { return g_impressions; }

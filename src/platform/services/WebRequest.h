@@ -12,8 +12,8 @@ struct WebRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url; // http or https only
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;           // POST only
-    double timeoutSeconds = 30; // the whole exchange; 0 or less means the default 30
+    std::string body;                 // POST only
+    double timeoutSeconds = 30;       // the whole exchange; 0 or less means the default 30
     double connectTimeoutSeconds = 0; // reaching the server; 0 or less: the whole exchange's
 
     static WebRequest Get(std::string url, double timeoutSeconds = 30);

@@ -95,7 +95,8 @@ GameObject& MakeCanvas(const char* name, int sortingOrder) {
 void Stars(GameObject& parent, float rating, Vector2 at, float starSize) {
     auto& row = Node("Rating", parent, {{0.5f, 1}, {0.5f, 1}, at, {starSize * 5 + 150, starSize}});
     for (int i = 0; i < 5; ++i) {
-        auto& s = Node("Star", row, {{0, 0.5f}, {0, 0.5f}, {starSize * (static_cast<float>(i) + 0.5f), 0}, {starSize, starSize}});
+        auto& s = Node("Star", row,
+                       {{0, 0.5f}, {0, 0.5f}, {starSize * (static_cast<float>(i) + 0.5f), 0}, {starSize, starSize}});
         const bool lit = rating >= static_cast<float>(i) + 0.5f;
         Icon(s, lit ? sprites::kStar : sprites::kStarShape, lit ? Color::White() : Color(0.8f, 0.8f, 0.82f, 1));
     }
@@ -285,8 +286,8 @@ void BuildFullScreen(GameObject& root, FullScreenAdView& view, const AdCreative&
         view.progress.Reset(&img);
     }
     auto& footer = Node("Sponsored", root, {{0, 0}, {1, 0}, {0, 80}, {0, 60}});
-    Label(footer, rewarded ? "Sponsored - watch to the end for your reward" : "Sponsored", 34,
-          Color(1, 1, 1, 0.7f), false);
+    Label(footer, rewarded ? "Sponsored - watch to the end for your reward" : "Sponsored", 34, Color(1, 1, 1, 0.7f),
+          false);
 }
 
 void BuildView(GameObject& slot, AdFormat format, const AdViewContent& content) {

@@ -21,7 +21,8 @@ float CanvasScaleFor(Vector2 reference, float match, int w, int h) {
 }
 
 void Canvas::Visit(FieldVisitor& v) {
-    v("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight)("sortingOrder", sortingOrder);
+    v("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight)("sortingOrder",
+                                                                                            sortingOrder);
 }
 
 void Canvas::Awake() {

@@ -6,7 +6,8 @@
 namespace engine {
 
 void CanvasGroup::Visit(FieldVisitor& v) {
-    v("alpha", alpha)("interactable", interactable)("blocksRaycasts", blocksRaycasts)("ignoreParentGroups", ignoreParentGroups);
+    v("alpha", alpha)("interactable", interactable)("blocksRaycasts", blocksRaycasts)("ignoreParentGroups",
+                                                                                      ignoreParentGroups);
 }
 
 } // namespace engine

@@ -16,7 +16,9 @@ void HorizontalLayoutGroup::Arrange() {
     auto* self = GetComponent<RectTransform>();
     if (!self) return;
     float a = childAlignment == VerticalAlign::Top ? 1.0f : childAlignment == VerticalAlign::Middle ? 0.5f : 0.0f;
-    float dy = childAlignment == VerticalAlign::Top ? -padding.z : childAlignment == VerticalAlign::Bottom ? padding.w : 0;
+    float dy = childAlignment == VerticalAlign::Top      ? -padding.z
+               : childAlignment == VerticalAlign::Bottom ? padding.w
+                                                         : 0;
     float x = padding.x;
     bool first = true;
     for (Transform* child : transform().children()) {

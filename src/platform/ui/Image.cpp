@@ -16,9 +16,12 @@ void Image::Visit(FieldVisitor& v) {
     if (v.reading()) SetSprite(name);
     v.Enum("imageType", type, {{Type::Simple, "Simple"}, {Type::Sliced, "Sliced"}, {Type::Filled, "Filled"}});
     v.Enum("fillMethod", fillMethod,
-           {{FillMethod::Horizontal, "Horizontal"}, {FillMethod::Vertical, "Vertical"}, {FillMethod::Radial360, "Radial360"}});
+           {{FillMethod::Horizontal, "Horizontal"},
+            {FillMethod::Vertical, "Vertical"},
+            {FillMethod::Radial360, "Radial360"}});
     v("fillOrigin", fillOrigin)("fillAmount", fillAmount)("fillClockwise", fillClockwise);
-    v("preserveAspect", preserveAspect)("cornerRadius", cornerRadius)("pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
+    v("preserveAspect", preserveAspect)("cornerRadius", cornerRadius)("pixelsPerUnitMultiplier",
+                                                                      pixelsPerUnitMultiplier);
     if (v.reading()) fillAmount = std::clamp(fillAmount, 0.0f, 1.0f);
 }
 
@@ -111,12 +114,16 @@ void Image::AddFilled(UiMeshBuilder& mesh, Rect r, Color c) const {
     Rect part = r;
     if (horizontal) {
         part.width = r.width * f;
-        if (fromEnd) part.x = r.xMax() - part.width, uv0.x = uv1.x - (uv1.x - uv0.x) * f;
-        else uv1.x = uv0.x + (uv1.x - uv0.x) * f;
+        if (fromEnd)
+            part.x = r.xMax() - part.width, uv0.x = uv1.x - (uv1.x - uv0.x) * f;
+        else
+            uv1.x = uv0.x + (uv1.x - uv0.x) * f;
     } else {
         part.height = r.height * f;
-        if (fromEnd) part.y = r.yMax() - part.height, uv0.y = uv1.y - (uv1.y - uv0.y) * f;
-        else uv1.y = uv0.y + (uv1.y - uv0.y) * f;
+        if (fromEnd)
+            part.y = r.yMax() - part.height, uv0.y = uv1.y - (uv1.y - uv0.y) * f;
+        else
+            uv1.y = uv0.y + (uv1.y - uv0.y) * f;
     }
     mesh.AddRect(part, uv0, uv1, c, s.texture.get());
 }

@@ -16,7 +16,8 @@ void InputField::Visit(FieldVisitor& v) {
     VisitSelectable(v);
     v("textComponent", textComponent)("placeholder", placeholder)("characterLimit", characterLimit)("text", text_);
     v.Enum("contentType", contentType,
-           {{ContentType::Standard, "Standard"}, {ContentType::IntegerNumber, "IntegerNumber"},
+           {{ContentType::Standard, "Standard"},
+            {ContentType::IntegerNumber, "IntegerNumber"},
             {ContentType::DecimalNumber, "DecimalNumber"}});
     v("onValueChanged", onValueChanged.persistentCalls)("onEndEdit", onEndEdit.persistentCalls);
 }
@@ -44,8 +45,10 @@ void InputField::Submit() {
 bool InputField::Accepts(uint32_t cp, size_t pos) const {
     if (cp == '\n' || cp == '\r' || cp < 32) return false; // single line
     switch (contentType) {
-    case ContentType::Standard: return true;
-    case ContentType::IntegerNumber: return (cp >= '0' && cp <= '9') || (cp == '-' && pos == 0);
+    case ContentType::Standard:
+        return true;
+    case ContentType::IntegerNumber:
+        return (cp >= '0' && cp <= '9') || (cp == '-' && pos == 0);
     case ContentType::DecimalNumber:
         if (cp == '.') return text_.find('.') == std::string::npos;
         return (cp >= '0' && cp <= '9') || (cp == '-' && pos == 0);
@@ -55,7 +58,8 @@ bool InputField::Accepts(uint32_t cp, size_t pos) const {
 
 void InputField::AppendFiltered(const std::string& utf8) {
     size_t count = 0;
-    for (size_t i = 0; i < text_.size();) Font::DecodeUtf8(text_, i), ++count;
+    for (size_t i = 0; i < text_.size();)
+        Font::DecodeUtf8(text_, i), ++count;
     for (size_t i = 0; i < utf8.size();) {
         size_t start = i;
         uint32_t cp = Font::DecodeUtf8(utf8, i);
@@ -76,7 +80,8 @@ void InputField::Type(const std::string& utf8) {
 void InputField::Backspace() {
     if (text_.empty()) return;
     size_t i = text_.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
+    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80)
+        --i;
     text_.erase(i);
     onValueChanged.Invoke(text_);
     Refresh();
@@ -84,7 +89,8 @@ void InputField::Backspace() {
 
 void InputField::SetText(const std::string& text) {
     std::string before = text_;
-    std::string incoming = text; // NOLINT(performance-unnecessary-copy-initialization): the caller may pass text() itself
+    std::string incoming =
+        text; // NOLINT(performance-unnecessary-copy-initialization): the caller may pass text() itself
     text_.clear();
     AppendFiltered(incoming);
     if (text_ != before) onValueChanged.Invoke(text_);

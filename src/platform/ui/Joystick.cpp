@@ -34,7 +34,8 @@ void Joystick::OnPointerDown(PointerEventData& e) {
     held_ = true;
     if (joystickType == Type::Floating) {
         centre_ = e.position;
-        if (auto* bg = background.Get()) bg->transform().SetPosition({e.position.x, e.position.y, bg->transform().position().z});
+        if (auto* bg = background.Get())
+            bg->transform().SetPosition({e.position.x, e.position.y, bg->transform().position().z});
     } else {
         RectTransform* c = background.Get() ? background.Get() : GetComponent<RectTransform>();
         centre_ = c ? c->WorldRect().center() : e.position;

@@ -15,8 +15,8 @@ public:
     enum class AxisOptions { Both, Horizontal };
     enum class Type { Fixed, Floating };
 
-    float deadZone = 0.1f;   // fraction of the radius within which the direction is zero
-    float radius = 150;      // canvas units of finger travel for a full deflection
+    float deadZone = 0.1f; // fraction of the radius within which the direction is zero
+    float radius = 150;    // canvas units of finger travel for a full deflection
     AxisOptions axisOptions = AxisOptions::Both;
     Type joystickType = Type::Floating; // floating: the centre is where the finger went down
     Ref<RectTransform> background;      // optional visuals: the ring (centre of a fixed stick)

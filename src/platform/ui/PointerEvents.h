@@ -7,9 +7,9 @@ namespace engine {
 
 struct PointerEventData {
     int pointerId = 0;
-    Vector2 position{0, 0};      // screen pixels, origin bottom left
-    Vector2 delta{0, 0};         // since the previous event of this finger
-    Vector2 pressPosition{0, 0}; // where it went down
+    Vector2 position{0, 0};       // screen pixels, origin bottom left
+    Vector2 delta{0, 0};          // since the previous event of this finger
+    Vector2 pressPosition{0, 0};  // where it went down
     Ref<GameObject> pointerPress; // receives up and click
     Ref<GameObject> pointerDrag;  // receives the drag events
     Ref<GameObject> rawHit;       // what the raycast hit at the press

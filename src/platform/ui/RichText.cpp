@@ -12,11 +12,11 @@ struct Named {
 };
 // The rich-text colours labels use (the game's own strings say green, red, blue).
 constexpr Named kNamed[] = {
-    {"black", 0x000000},  {"white", 0xFFFFFF},   {"red", 0xFF0000},    {"green", 0x00FF00},  {"blue", 0x0000FF},
-    {"yellow", 0xFFFF00}, {"orange", 0xFF8000},  {"purple", 0xA020F0}, {"cyan", 0x00FFFF},   {"aqua", 0x00FFFF},
-    {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"grey", 0x808080},  {"gray", 0x808080},   {"lime", 0x00FF00},
-    {"brown", 0xA52A2A},  {"maroon", 0x800000},  {"navy", 0x000080},   {"olive", 0x808000},  {"silver", 0xC0C0C0},
-    {"teal", 0x008080},   {"lightblue", 0xADD8E6}, {"darkblue", 0x0000A0},
+    {"black", 0x000000},   {"white", 0xFFFFFF},     {"red", 0xFF0000},      {"green", 0x00FF00}, {"blue", 0x0000FF},
+    {"yellow", 0xFFFF00},  {"orange", 0xFF8000},    {"purple", 0xA020F0},   {"cyan", 0x00FFFF},  {"aqua", 0x00FFFF},
+    {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF},   {"grey", 0x808080},     {"gray", 0x808080},  {"lime", 0x00FF00},
+    {"brown", 0xA52A2A},   {"maroon", 0x800000},    {"navy", 0x000080},     {"olive", 0x808000}, {"silver", 0xC0C0C0},
+    {"teal", 0x008080},    {"lightblue", 0xADD8E6}, {"darkblue", 0x0000A0},
 };
 
 int HexDigit(char c) {
@@ -27,7 +27,8 @@ int HexDigit(char c) {
 }
 
 std::string_view Unquote(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
@@ -65,7 +66,8 @@ bool ParseRichColor(std::string_view v, Color& out) {
         std::string_view name = n.name;
         if (name.size() != v.size()) continue;
         bool eq = true;
-        for (size_t i = 0; i < v.size() && eq; ++i) eq = std::tolower(static_cast<unsigned char>(v[i])) == name[i];
+        for (size_t i = 0; i < v.size() && eq; ++i)
+            eq = std::tolower(static_cast<unsigned char>(v[i])) == name[i];
         if (eq) {
             out = Color(((n.rgb >> 16) & 255) / 255.0f, ((n.rgb >> 8) & 255) / 255.0f, (n.rgb & 255) / 255.0f, 1);
             return true;
@@ -129,7 +131,8 @@ std::vector<TextRun> ParseRichText(std::string_view s, int spriteCount) {
 
 std::string StripRichText(std::string_view text, int spriteCount) {
     std::string out;
-    for (auto& r : ParseRichText(text, spriteCount)) out += r.text;
+    for (auto& r : ParseRichText(text, spriteCount))
+        out += r.text;
     return out;
 }
 

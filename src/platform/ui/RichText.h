@@ -10,10 +10,10 @@
 namespace engine {
 
 struct TextRun {
-    std::string text;    // empty for a sprite
-    int sprite = -1;     // inline sprite index, or -1 for text
+    std::string text; // empty for a sprite
+    int sprite = -1;  // inline sprite index, or -1 for text
     bool colored = false;
-    Color color;         // when colored; otherwise the label's own colour applies
+    Color color; // when colored; otherwise the label's own colour applies
     bool operator==(const TextRun&) const = default;
 };
 

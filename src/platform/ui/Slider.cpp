@@ -13,8 +13,10 @@ void Slider::Visit(FieldVisitor& v) {
     VisitSelectable(v);
     v("fillRect", fillRect)("handleRect", handleRect);
     v.Enum("direction", direction,
-           {{Direction::LeftToRight, "LeftToRight"}, {Direction::RightToLeft, "RightToLeft"},
-            {Direction::BottomToTop, "BottomToTop"}, {Direction::TopToBottom, "TopToBottom"}});
+           {{Direction::LeftToRight, "LeftToRight"},
+            {Direction::RightToLeft, "RightToLeft"},
+            {Direction::BottomToTop, "BottomToTop"},
+            {Direction::TopToBottom, "TopToBottom"}});
     v("minValue", minValue)("maxValue", maxValue)("wholeNumbers", wholeNumbers)("value", value_);
     v("onValueChanged", onValueChanged.persistentCalls);
 }
@@ -42,8 +44,10 @@ void Slider::UpdateVisuals() {
     bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
     if (auto* fill = fillRect.Get()) {
         Vector2 mn{0, 0}, mx{1, 1};
-        if (reverse) mn[axis] = 1 - t;
-        else mx[axis] = t;
+        if (reverse)
+            mn[axis] = 1 - t;
+        else
+            mx[axis] = t;
         fill->anchorMin = mn, fill->anchorMax = mx;
     }
     if (auto* handle = handleRect.Get()) {

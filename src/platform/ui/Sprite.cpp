@@ -32,7 +32,8 @@ struct Library {
     void Build() {
         if (built) return;
         built = true;
-        for (auto& s : BuildSpriteArt()) byName[s->name] = s;
+        for (auto& s : BuildSpriteArt())
+            byName[s->name] = s;
     }
 };
 Library& Lib() {

@@ -25,8 +25,8 @@ struct Sprite {
 // Names of the built-in art (drawn at start, so panels need no image files).
 namespace sprites {
 inline constexpr const char* kWhite = "white";
-inline constexpr const char* kRounded = "rounded";   // nine-sliced rounded rectangle, 32 px corners
-inline constexpr const char* kSoft = "soft";         // blurred rounded rectangle for drop shadows
+inline constexpr const char* kRounded = "rounded"; // nine-sliced rounded rectangle, 32 px corners
+inline constexpr const char* kSoft = "soft";       // blurred rounded rectangle for drop shadows
 inline constexpr const char* kCircle = "circle";
 inline constexpr const char* kWheel = "wheel";    // bicycle wheel with spokes (the game's mark)
 inline constexpr const char* kNoWifi = "no_wifi"; // signal arcs struck through
@@ -35,7 +35,7 @@ inline constexpr const char* kStar = "star";
 inline constexpr const char* kStarShape = "star_shape"; // white silhouette for tinted (unearned) stars
 inline constexpr const char* kFlag = "flag";
 inline constexpr const char* kCrown = "crown";
-inline constexpr const char* kAd = "ad";             // video-advertisement badge
+inline constexpr const char* kAd = "ad"; // video-advertisement badge
 inline constexpr const char* kGear = "gear";
 inline constexpr const char* kClose = "close";
 inline constexpr const char* kLock = "lock";

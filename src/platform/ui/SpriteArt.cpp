@@ -47,7 +47,7 @@ float SdPolygon(V2 p, const std::vector<V2>& v) {
         V2 e = v[j] - v[i], w = p - v[i];
         V2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -105,10 +105,11 @@ Color StarShape(V2 p) {
 
 Color Crown(V2 p) {
     static const std::vector<V2> body{{-0.8f, -0.55f}, {-0.9f, 0.35f}, {-0.45f, 0.0f}, {0.0f, 0.55f},
-                         {0.45f, 0.0f},   {0.9f, 0.35f},  {0.8f, -0.55f}};
+                                      {0.45f, 0.0f},   {0.9f, 0.35f},  {0.8f, -0.55f}};
     float sd = SdPolygon(p, body);
     sd = std::min(sd, SdBox(p - V2(0, -0.68f), {0.8f, 0.13f}, 0.05f));
-    for (V2 tip : {V2(-0.9f, 0.42f), V2(0, 0.64f), V2(0.9f, 0.42f)}) sd = std::min(sd, SdCircle(p - tip, 0.12f));
+    for (V2 tip : {V2(-0.9f, 0.42f), V2(0, 0.64f), V2(0.9f, 0.42f)})
+        sd = std::min(sd, SdCircle(p - tip, 0.12f));
     Color c = Fill(sd, 0.08f, Hex(0x9A5A05), Hex(0xFFE066), Hex(0xF3A712), p.y);
     if (c.a > 0 && sd < -0.08f) {
         for (V2 g : {V2(-0.45f, -0.3f), V2(0, -0.3f), V2(0.45f, -0.3f)})
@@ -161,7 +162,8 @@ Color NoWifi(V2 p) {
     float a = std::atan2(p.y - c.y, p.x - c.x);
     float inCone = std::abs(a - math::kPi / 2) - math::kPi / 4.2f; // the arcs' opening
     float arcs = 1e9f;
-    for (float radius : {0.48f, 0.86f, 1.24f}) arcs = std::min(arcs, std::abs(r - radius) - 0.09f);
+    for (float radius : {0.48f, 0.86f, 1.24f})
+        arcs = std::min(arcs, std::abs(r - radius) - 0.09f);
     arcs = std::max(arcs, inCone * r);
     float dot = SdCircle(p - c, 0.15f);
     float strike = SdSegment(p, {-0.78f, 0.7f}, {0.78f, -0.78f}, 0.09f);
@@ -191,8 +193,8 @@ Color Check(V2 p) {
 }
 
 Color Arrow(V2 p) {
-    static const std::vector<V2> shape{{-0.75f, 0.2f}, {0.1f, 0.2f}, {0.1f, 0.6f},  {0.8f, 0.0f},
-                          {0.1f, -0.6f},  {0.1f, -0.2f}, {-0.75f, -0.2f}};
+    static const std::vector<V2> shape{{-0.75f, 0.2f}, {0.1f, 0.2f},  {0.1f, 0.6f},   {0.8f, 0.0f},
+                                       {0.1f, -0.6f},  {0.1f, -0.2f}, {-0.75f, -0.2f}};
     return White(SdPolygon(p, shape) - 0.04f);
 }
 
@@ -206,14 +208,14 @@ Color Ad(V2 p) {
 }
 
 Color Sound(V2 p) {
-    static const std::vector<V2> cone{{-0.82f, -0.26f}, {-0.82f, 0.26f}, {-0.5f, 0.26f},
+    static const std::vector<V2> cone{{-0.82f, -0.26f}, {-0.82f, 0.26f},  {-0.5f, 0.26f},
                                       {-0.08f, 0.64f},  {-0.08f, -0.64f}, {-0.5f, -0.26f}};
     float sd = SdPolygon(p, cone) - 0.04f;
     // Two arcs of waves to the right of the cone.
     for (float r : {0.36f, 0.66f}) {
         float arc = std::abs(SdCircle(p - V2(-0.08f, 0), r)) - 0.07f;
-        arc = std::max(arc, -(p.x - 0.06f - r * 0.18f));                  // only the right side
-        arc = std::max(arc, std::abs(p.y) - r * 0.78f);                     // trimmed top and bottom
+        arc = std::max(arc, -(p.x - 0.06f - r * 0.18f)); // only the right side
+        arc = std::max(arc, std::abs(p.y) - r * 0.78f);  // trimmed top and bottom
         sd = std::min(sd, arc);
     }
     return White(sd);
@@ -263,8 +265,9 @@ std::vector<Art> Arts() {
     std::vector<Art> a;
     a.push_back({sprites::kWhite, 8, 8, {}, [](V2, V2) { return Color::White(); }});
     // 32 px corners with a two-pixel straight middle so slicing never samples a curve.
-    a.push_back({sprites::kRounded, 66, 66, {32, 32, 32, 32},
-                 [](V2 px, V2) { return White(SdBox(px - V2(33, 33), {33, 33}, 32)); }});
+    a.push_back({sprites::kRounded, 66, 66, {32, 32, 32, 32}, [](V2 px, V2) {
+                     return White(SdBox(px - V2(33, 33), {33, 33}, 32));
+                 }});
     a.push_back({sprites::kSoft, 96, 96, {46, 46, 46, 46}, [](V2 px, V2) {
                      float sd = SdBox(px - V2(48, 48), {26, 26}, 20);
                      float t = std::clamp(1.0f - sd / 20.0f, 0.0f, 1.0f);
@@ -302,10 +305,15 @@ void Paint(Texture2D& tex, int ox, int oy, const Art& art) {
     auto at = [&](V2 px) { return art.shade(px, {px.x / art.w * 2 - 1, px.y / art.h * 2 - 1}); };
     std::vector<Color> corners(static_cast<size_t>(art.w + 1) * static_cast<size_t>(art.h + 1));
     for (int y = 0; y <= art.h; ++y)
-        for (int x = 0; x <= art.w; ++x) corners[static_cast<size_t>(y) * static_cast<size_t>(art.w + 1) + static_cast<size_t>(x)] = at({float(x), float(y)});
+        for (int x = 0; x <= art.w; ++x)
+            corners[static_cast<size_t>(y) * static_cast<size_t>(art.w + 1) + static_cast<size_t>(x)] =
+                at({float(x), float(y)});
     for (int y = 0; y < art.h; ++y)
         for (int x = 0; x < art.w; ++x) {
-            auto c = [&](int dx, int dy) { return corners[static_cast<size_t>(y + dy) * static_cast<size_t>(art.w + 1) + static_cast<size_t>(x + dx)]; };
+            auto c = [&](int dx, int dy) {
+                return corners[static_cast<size_t>(y + dy) * static_cast<size_t>(art.w + 1) +
+                               static_cast<size_t>(x + dx)];
+            };
             Color c00 = c(0, 0);
             if (Close(c00, c(1, 0)) && Close(c00, c(0, 1)) && Close(c00, c(1, 1))) {
                 Color m = at({x + 0.5f, y + 0.5f});

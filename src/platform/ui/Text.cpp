@@ -15,15 +15,21 @@ namespace engine {
 void Text::Visit(FieldVisitor& v) {
     VisitGraphic(v);
     v("text", text_)("fontSize", fontSize)("bold", bold);
-    v.Enum("face", face, {{Font::Face::Sans, "Sans"}, {Font::Face::Condensed, "Condensed"}, {Font::Face::Mono, "Mono"}});
+    v.Enum("face", face,
+           {{Font::Face::Sans, "Sans"}, {Font::Face::Condensed, "Condensed"}, {Font::Face::Mono, "Mono"}});
     v.Enum("alignment", alignment,
-           {{TextAnchor::UpperLeft, "UpperLeft"}, {TextAnchor::UpperCenter, "UpperCenter"},
-            {TextAnchor::UpperRight, "UpperRight"}, {TextAnchor::MiddleLeft, "MiddleLeft"},
-            {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
-            {TextAnchor::LowerLeft, "LowerLeft"}, {TextAnchor::LowerCenter, "LowerCenter"},
+           {{TextAnchor::UpperLeft, "UpperLeft"},
+            {TextAnchor::UpperCenter, "UpperCenter"},
+            {TextAnchor::UpperRight, "UpperRight"},
+            {TextAnchor::MiddleLeft, "MiddleLeft"},
+            {TextAnchor::MiddleCenter, "MiddleCenter"},
+            {TextAnchor::MiddleRight, "MiddleRight"},
+            {TextAnchor::LowerLeft, "LowerLeft"},
+            {TextAnchor::LowerCenter, "LowerCenter"},
             {TextAnchor::LowerRight, "LowerRight"}});
     v("wrap", wrap)("richText", richText)("lineSpacing", lineSpacing)("bestFit", bestFit)("minFontSize", minFontSize);
-    v("outlineColor", outlineColor)("outlineWidth", outlineWidth)("shadowColor", shadowColor)("shadowOffset", shadowOffset);
+    v("outlineColor", outlineColor)("outlineWidth", outlineWidth)("shadowColor", shadowColor)("shadowOffset",
+                                                                                              shadowOffset);
 }
 
 namespace {
@@ -52,7 +58,8 @@ std::vector<Piece> Pieces(const std::vector<TextRun>& runs, Color base, const Fo
             Piece::Kind kind = ch == '\n' ? Piece::Kind::Break : ch == ' ' ? Piece::Kind::Space : Piece::Kind::Word;
             size_t j = i + 1;
             if (kind != Piece::Kind::Break)
-                while (j < t.size() && t[j] != '\n' && ((t[j] == ' ') == (kind == Piece::Kind::Space))) ++j;
+                while (j < t.size() && t[j] != '\n' && ((t[j] == ' ') == (kind == Piece::Kind::Space)))
+                    ++j;
             Piece p{kind, t.substr(i, j - i), -1, c, 0};
             if (kind != Piece::Kind::Break) p.width = font.MeasureWidth(p.text);
             out.push_back(std::move(p));
@@ -98,11 +105,13 @@ std::vector<Line> BreakLines(const std::vector<Piece>& pieces, float maxWidth) {
             lines.emplace_back();
             x = 0;
         }
-        for (size_t k = i; k < j; ++k) lines.back().items.push_back({&pieces[k], x}), x += pieces[k].width;
+        for (size_t k = i; k < j; ++k)
+            lines.back().items.push_back({&pieces[k], x}), x += pieces[k].width;
         i = j;
     }
     for (auto& l : lines) {
-        while (!l.items.empty() && l.items.back().first->kind == Piece::Kind::Space) l.items.pop_back();
+        while (!l.items.empty() && l.items.back().first->kind == Piece::Kind::Space)
+            l.items.pop_back();
         l.width = l.items.empty() ? 0 : l.items.back().second + l.items.back().first->width;
     }
     return lines;
@@ -128,7 +137,8 @@ TextPlacement Text::LayoutAt(float size, float scaleFactor, bool wrapLines) cons
 
     const float step = font->lineHeight() * lineSpacing;
     const float blockH = font->ascent() - font->descent() + step * static_cast<float>(lines.size() - 1);
-    for (auto& l : lines) out.size.x = std::max(out.size.x, l.width * k);
+    for (auto& l : lines)
+        out.size.x = std::max(out.size.x, l.width * k);
     out.size.y = blockH * k;
     out.lineCount = static_cast<int>(lines.size());
 
@@ -166,8 +176,8 @@ TextPlacement Text::LayoutAt(float size, float scaleFactor, bool wrapLines) cons
 }
 
 const TextPlacement& Text::Layout(float scaleFactor) const {
-    CacheKey key{text_, fontSize, lineSpacing, minFontSize, scaleFactor, bold, wrap, richText, bestFit, face,
-                 alignment, color, rectTransform().rect()};
+    CacheKey key{text_,   fontSize, lineSpacing, minFontSize, scaleFactor,           bold, wrap, richText,
+                 bestFit, face,     alignment,   color,       rectTransform().rect()};
     if (cached_ && key == cacheKey_) return cache_;
     cache_ = LayoutUncached(scaleFactor);
     cacheKey_ = std::move(key);
@@ -213,9 +223,16 @@ void Text::Populate(UiMeshBuilder& mesh, const UiBuildContext& ctx) {
     if (shadowColor.a > 0) emit(shadowOffset, &shadowColor, false);
     if (outlineColor.a > 0 && outlineWidth > 0) {
         const float w = outlineWidth;
-        const Vector2 dirs[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {w * 0.7f, w * 0.7f}, {-w * 0.7f, w * 0.7f},
-                                 {w * 0.7f, -w * 0.7f}, {-w * 0.7f, -w * 0.7f}};
-        for (auto d : dirs) emit(d, &outlineColor, false);
+        const Vector2 dirs[8] = {{w, 0},
+                                 {-w, 0},
+                                 {0, w},
+                                 {0, -w},
+                                 {w * 0.7f, w * 0.7f},
+                                 {-w * 0.7f, w * 0.7f},
+                                 {w * 0.7f, -w * 0.7f},
+                                 {-w * 0.7f, -w * 0.7f}};
+        for (auto d : dirs)
+            emit(d, &outlineColor, false);
     }
     emit({0, 0}, nullptr, false);
     emit({0, 0}, nullptr, true);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Graphic.h"
 #include "platform/render/Font.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RichText.h"
 
 namespace engine {

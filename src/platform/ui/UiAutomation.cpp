@@ -72,7 +72,8 @@ void UiAutomation::Drag(Vector2 from, Vector2 to, int steps) {
     auto& ui = World::Current().GetSystem<UiSystem>();
     ui.Rebuild();
     ui.PointerDown(kPointerId, from);
-    for (int i = 1; i <= steps; ++i) ui.PointerMove(kPointerId, from + (to - from) * (static_cast<float>(i) / steps));
+    for (int i = 1; i <= steps; ++i)
+        ui.PointerMove(kPointerId, from + (to - from) * (static_cast<float>(i) / steps));
     ui.PointerUp(kPointerId, to);
 }
 

@@ -43,7 +43,9 @@ public:
         listeners_.push_back({next_, owner, std::move(fn)});
         return next_++;
     }
-    void RemoveListener(int id) { std::erase_if(listeners_, [id](auto& l) { return l.id == id; }); }
+    void RemoveListener(int id) {
+        std::erase_if(listeners_, [id](auto& l) { return l.id == id; });
+    }
     void RemoveListenersOf(const void* owner) {
         std::erase_if(listeners_, [owner](auto& l) { return l.owner == owner; });
     }
@@ -53,7 +55,8 @@ public:
     // Scene-data calls first, then run-time listeners in the order they were added. A listener
     // removed by an earlier one during the call is skipped.
     void Invoke(Args... args) {
-        for (auto& a : persistentCalls) UiActions::Invoke(a);
+        for (auto& a : persistentCalls)
+            UiActions::Invoke(a);
         auto snapshot = listeners_;
         for (auto& l : snapshot) {
             bool still = std::any_of(listeners_.begin(), listeners_.end(), [&](auto& x) { return x.id == l.id; });

@@ -97,8 +97,11 @@ void UiSystem::Walk(Transform& t, WalkState s) {
     auto* rt = go.GetComponent<RectTransform>();
     if (rt) rt->Sync();
     if (auto* g = go.GetComponent<CanvasGroup>(); g && g->enabled()) {
-        if (g->ignoreParentGroups) s.alpha = g->alpha, s.interactable = g->interactable, s.blocks = g->blocksRaycasts;
-        else s.alpha *= g->alpha, s.interactable = s.interactable && g->interactable, s.blocks = s.blocks && g->blocksRaycasts;
+        if (g->ignoreParentGroups)
+            s.alpha = g->alpha, s.interactable = g->interactable, s.blocks = g->blocksRaycasts;
+        else
+            s.alpha *= g->alpha, s.interactable = s.interactable && g->interactable,
+                                 s.blocks = s.blocks && g->blocksRaycasts;
     }
     if (auto* layout = go.GetComponent<HorizontalLayoutGroup>(); layout && layout->enabled()) layout->Arrange();
     // The kept lists are read before the children are walked, so one pair serves every level.
@@ -128,7 +131,8 @@ void UiSystem::Walk(Transform& t, WalkState s) {
         if (!g->enabled()) continue;
         elements_.push_back({Ref<Graphic>(g), s.visual, s.alpha, s.blocks, s.hasClip, s.clip, s.scaleFactor});
     }
-    for (Transform* child : t.children()) Walk(*child, s);
+    for (Transform* child : t.children())
+        Walk(*child, s);
 }
 
 std::vector<GameObject*> UiSystem::RaycastAll(Vector2 p) const {
@@ -205,8 +209,7 @@ void UiSystem::PointerMove(int id, Vector2 p) {
     e.delta = p - e.position;
     e.position = p;
     GameObject* drag = e.pointerDrag.Get();
-    if (drag && !e.dragging &&
-        (!e.useDragThreshold || glm::length(p - e.pressPosition) >= dragThreshold)) {
+    if (drag && !e.dragging && (!e.useDragThreshold || glm::length(p - e.pressPosition) >= dragThreshold)) {
         Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnBeginDrag(e); });
         e.dragging = true;
         // A drag taken by a parent (a scroll view) cancels the press of the control under the finger.
@@ -216,8 +219,7 @@ void UiSystem::PointerMove(int id, Vector2 p) {
             e.pointerPress.Reset();
         }
     }
-    if (e.dragging && (drag = e.pointerDrag.Get()))
-        Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(e); });
+    if (e.dragging && (drag = e.pointerDrag.Get())) Execute<DragHandler>(drag, [&](DragHandler& h) { h.OnDrag(e); });
 }
 
 void UiSystem::PointerUp(int id, Vector2 p) {
@@ -265,10 +267,18 @@ void UiSystem::ProcessInput() {
         // One finger only when the game switched multi-touch off.
         if (!Application::MultiTouchEnabled() && pe.fingerId != 0) continue;
         switch (pe.type) {
-        case PointerEventType::Down: PointerDown(pe.fingerId, pe.position); break;
-        case PointerEventType::Move: PointerMove(pe.fingerId, pe.position); break;
-        case PointerEventType::Up: PointerUp(pe.fingerId, pe.position); break;
-        case PointerEventType::Cancel: PointerCancel(pe.fingerId); break;
+        case PointerEventType::Down:
+            PointerDown(pe.fingerId, pe.position);
+            break;
+        case PointerEventType::Move:
+            PointerMove(pe.fingerId, pe.position);
+            break;
+        case PointerEventType::Up:
+            PointerUp(pe.fingerId, pe.position);
+            break;
+        case PointerEventType::Cancel:
+            PointerCancel(pe.fingerId);
+            break;
         }
     }
     if (InputField* f = focused()) {
@@ -319,9 +329,11 @@ void UiSystem::Draw(ScreenBatch& batch) {
         for (size_t q = cmd.firstQuad; q < cmd.firstQuad + cmd.quadCount; ++q) {
             const QuadVertex* v = &list.vertices[q * 4];
             Vector2 corners[4], uvs[4];
-            for (int i = 0; i < 4; ++i) corners[i] = Vector2(v[i].position), uvs[i] = v[i].uv;
+            for (int i = 0; i < 4; ++i)
+                corners[i] = Vector2(v[i].position), uvs[i] = v[i].uv;
             uint32_t c = v[0].color;
-            Color color((c & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, ((c >> 16) & 255) / 255.0f, ((c >> 24) & 255) / 255.0f);
+            Color color((c & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, ((c >> 16) & 255) / 255.0f,
+                        ((c >> 24) & 255) / 255.0f);
             batch.DrawQuad(corners, uvs, cmd.texture, color);
         }
         if (cmd.clipped) batch.PopClip();

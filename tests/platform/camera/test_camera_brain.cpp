@@ -41,7 +41,8 @@ protected:
     }
     Vector3 CamPos() const { return camera->transform().position(); }
     void Frames(int n, double dt = 0.1) {
-        for (int i = 0; i < n; ++i) world.Frame(dt);
+        for (int i = 0; i < n; ++i)
+            world.Frame(dt);
     }
 
     World world;
@@ -177,14 +178,14 @@ TEST_F(CameraRig, OffsetExtensionMovesAlongTheCameraAxes) {
 
 TEST_F(CameraRig, ColliderExtensionPullsTheCameraInFrontOfAWall) {
     // A wall across z = -2 between the target at the origin and the camera behind it.
-    CameraCollider::SetObstacleQuery([](const Vector3& o, const Vector3& d, float maxDist, float radius, int, const std::string&,
-                                        float& hit) {
-        if (d.z >= 0) return false;
-        float t = (-2 + radius - o.z) / d.z;
-        if (t < 0 || t > maxDist) return false;
-        hit = t;
-        return true;
-    });
+    CameraCollider::SetObstacleQuery(
+        [](const Vector3& o, const Vector3& d, float maxDist, float radius, int, const std::string&, float& hit) {
+            if (d.z >= 0) return false;
+            float t = (-2 + radius - o.z) / d.z;
+            if (t < 0 || t > maxDist) return false;
+            hit = t;
+            return true;
+        });
     auto& target = GameObject::Create("Target");
     auto& v = Vcam("Chase", {0, 0, 0}, 10);
     v.SetFollow(&target.transform());

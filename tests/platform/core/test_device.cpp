@@ -58,7 +58,8 @@ std::string MakeTempDir() {
 std::vector<std::string> FileLines(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -89,15 +90,14 @@ TEST(Random, DefaultSeedIsPinnedAcrossBuilds) {
     // xoshiro256** seeded through splitmix64; saved --seed runs replay only while these hold.
     Random::InitState(0);
     std::vector<int> got;
-    for (int i = 0; i < 6; ++i) got.push_back(Random::Range(0, 1000));
+    for (int i = 0; i < 6; ++i)
+        got.push_back(Random::Range(0, 1000));
     EXPECT_EQ(got, (std::vector<int>{420, 82, 768, 532, 737, 498}));
 }
 
 TEST(Random, IntRangeStaysBelowMaxAndCoversIt) {
     Random::InitState(1);
-    const struct {
-        int min, max;
-    } cases[] = {{0, 1}, {-3, 3}, {10, 17}, {INT_MIN, INT_MAX}, {INT_MIN, INT_MIN + 2}};
+    const struct { int min, max; } cases[] = {{0, 1}, {-3, 3}, {10, 17}, {INT_MIN, INT_MAX}, {INT_MIN, INT_MIN + 2}};
     for (const auto& c : cases) {
         std::set<int> seen;
         for (int i = 0; i < 5000; ++i) {
@@ -151,8 +151,10 @@ protected:
     }
     void TearDown() override {
         Clock::OverrideUnixSeconds(-1);
-        if (hadTz_) setenv("TZ", savedTz_.c_str(), 1);
-        else unsetenv("TZ");
+        if (hadTz_)
+            setenv("TZ", savedTz_.c_str(), 1);
+        else
+            unsetenv("TZ");
     }
 
 private:
@@ -391,10 +393,12 @@ TEST_F(LogTest, ThreadsNeverInterleaveWithinALine) {
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([t] {
-            for (int i = 0; i < kLines; ++i) Log::Info("worker" + std::to_string(t), std::string(100, char('a' + t)));
+            for (int i = 0; i < kLines; ++i)
+                Log::Info("worker" + std::to_string(t), std::string(100, char('a' + t)));
         });
     }
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     Log::CloseFile();
 
     const auto lines = FileLines(path);

@@ -31,7 +31,6 @@ public:
     void OnDestroy() override { g_log.push_back(tag + ".OnDestroy"); }
 };
 
-
 // One frame of 0.02 s: exactly one fixed step.
 void Step(World& w) { w.Frame(0.02); }
 
@@ -80,108 +79,107 @@ auto MakeNamed(const std::string& tag, GameObject& go) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LifecycleCases,
-    ::testing::Values(
-        Case{"added to an inactive object waits for activation",
-             [](World& w) {
-                 auto& go = GameObject::Create("X");
-                 go.SetActive(false);
-                 MakeNamed("X", go);
-                 Step(w);
-                 g_log.push_back("--");
-                 go.SetActive(true);
-                 Step(w);
-             },
-             {"--", "X.Awake", "X.OnEnable", "X.Start", "X.FixedUpdate", "X.Update", "X.LateUpdate"}},
-        Case{"a disabled component awakes but neither enables nor starts",
-             [](World& w) {
-                 auto& go = GameObject::Create("D");
-                 go.SetActive(false);
-                 auto* c = MakeNamed("D", go);
-                 c->SetEnabled(false);
-                 go.SetActive(true);
-                 Step(w);
-                 g_log.push_back("--");
-                 c->SetEnabled(true);
-                 Step(w);
-             },
-             {"D.Awake", "--", "D.OnEnable", "D.Start", "D.FixedUpdate", "D.Update", "D.LateUpdate"}},
-        Case{"deactivated by another behaviour mid-frame: disabled at once, no late update",
-             [](World& w) {
-                 auto& a = GameObject::Create("A");
-                 auto& b = GameObject::Create("B");
-                 auto* ca = MakeNamed("A", a);
-                 MakeNamed("B", b);
-                 Step(w);
-                 g_log.clear();
-                 ca->onUpdate = [&b](Counter&) { b.SetActive(false); };
-                 Step(w);
-             },
-             {"A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.OnDisable", "A.LateUpdate"}},
-        Case{"activated mid-frame: enabled at once, starts and updates next frame",
-             [](World& w) {
-                 auto& a = GameObject::Create("A");
-                 auto& b = GameObject::Create("B");
-                 b.SetActive(false);
-                 MakeNamed("B", b);
-                 auto* ca = MakeNamed("A", a);
-                 Step(w);
-                 g_log.clear();
-                 ca->onUpdate = [&b](Counter& self) {
-                     b.SetActive(true);
-                     self.onUpdate = nullptr;
-                 };
-                 Step(w);
-                 Step(w);
-             },
-             // B's component was created first, so B runs first in every pass.
-             {"A.FixedUpdate", "A.Update", "B.Awake", "B.OnEnable", "A.LateUpdate", "B.Start", "B.FixedUpdate",
-              "A.FixedUpdate", "B.Update", "A.Update", "B.LateUpdate", "A.LateUpdate"}},
-        Case{"component added during update: awake and enable now, start next frame",
-             [](World& w) {
-                 auto& a = GameObject::Create("A");
-                 auto* ca = MakeNamed("A", a);
-                 Step(w);
-                 g_log.clear();
-                 ca->onUpdate = [](Counter& self) {
-                     MakeNamed("N", self.gameObject());
-                     self.onUpdate = nullptr;
-                 };
-                 Step(w);
-                 Step(w);
-             },
-             {"A.FixedUpdate", "A.Update", "N.Awake", "N.OnEnable", "A.LateUpdate", "N.Start", "A.FixedUpdate",
-              "N.FixedUpdate", "A.Update", "N.Update", "A.LateUpdate", "N.LateUpdate"}},
-        Case{"parent deactivation disables children; reactivation re-enables without a second awake",
-             [](World&) {
-                 auto& p = GameObject::Create("P");
-                 auto& c = GameObject::Create("K");
-                 c.transform().SetParent(&p.transform());
-                 MakeNamed("P", p);
-                 MakeNamed("K", c);
-                 p.SetActive(false);
-                 EXPECT_FALSE(c.activeInHierarchy());
-                 EXPECT_TRUE(c.activeSelf());
-                 p.SetActive(true);
-             },
-             {"P.Awake", "P.OnEnable", "K.Awake", "K.OnEnable", "P.OnDisable", "K.OnDisable", "P.OnEnable",
-              "K.OnEnable"}},
-        Case{"destroy is deferred to the end of the frame; DestroyImmediate is not",
-             [](World& w) {
-                 auto& a = GameObject::Create("A");
-                 auto& b = GameObject::Create("B");
-                 auto* ca = MakeNamed("A", a);
-                 MakeNamed("B", b);
-                 Step(w);
-                 g_log.clear();
-                 ca->onUpdate = [&b](Counter& self) {
-                     Destroy(self.gameObject());
-                     DestroyImmediate(b);
-                     self.onUpdate = nullptr;
-                 };
-                 Step(w);
-             },
-             {"A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.OnDisable", "B.OnDestroy", "A.LateUpdate",
-              "A.OnDisable", "A.OnDestroy"}}),
+    ::testing::Values(Case{"added to an inactive object waits for activation",
+                           [](World& w) {
+                               auto& go = GameObject::Create("X");
+                               go.SetActive(false);
+                               MakeNamed("X", go);
+                               Step(w);
+                               g_log.push_back("--");
+                               go.SetActive(true);
+                               Step(w);
+                           },
+                           {"--", "X.Awake", "X.OnEnable", "X.Start", "X.FixedUpdate", "X.Update", "X.LateUpdate"}},
+                      Case{"a disabled component awakes but neither enables nor starts",
+                           [](World& w) {
+                               auto& go = GameObject::Create("D");
+                               go.SetActive(false);
+                               auto* c = MakeNamed("D", go);
+                               c->SetEnabled(false);
+                               go.SetActive(true);
+                               Step(w);
+                               g_log.push_back("--");
+                               c->SetEnabled(true);
+                               Step(w);
+                           },
+                           {"D.Awake", "--", "D.OnEnable", "D.Start", "D.FixedUpdate", "D.Update", "D.LateUpdate"}},
+                      Case{"deactivated by another behaviour mid-frame: disabled at once, no late update",
+                           [](World& w) {
+                               auto& a = GameObject::Create("A");
+                               auto& b = GameObject::Create("B");
+                               auto* ca = MakeNamed("A", a);
+                               MakeNamed("B", b);
+                               Step(w);
+                               g_log.clear();
+                               ca->onUpdate = [&b](Counter&) { b.SetActive(false); };
+                               Step(w);
+                           },
+                           {"A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.OnDisable", "A.LateUpdate"}},
+                      Case{"activated mid-frame: enabled at once, starts and updates next frame",
+                           [](World& w) {
+                               auto& a = GameObject::Create("A");
+                               auto& b = GameObject::Create("B");
+                               b.SetActive(false);
+                               MakeNamed("B", b);
+                               auto* ca = MakeNamed("A", a);
+                               Step(w);
+                               g_log.clear();
+                               ca->onUpdate = [&b](Counter& self) {
+                                   b.SetActive(true);
+                                   self.onUpdate = nullptr;
+                               };
+                               Step(w);
+                               Step(w);
+                           },
+                           // B's component was created first, so B runs first in every pass.
+                           {"A.FixedUpdate", "A.Update", "B.Awake", "B.OnEnable", "A.LateUpdate", "B.Start",
+                            "B.FixedUpdate", "A.FixedUpdate", "B.Update", "A.Update", "B.LateUpdate", "A.LateUpdate"}},
+                      Case{"component added during update: awake and enable now, start next frame",
+                           [](World& w) {
+                               auto& a = GameObject::Create("A");
+                               auto* ca = MakeNamed("A", a);
+                               Step(w);
+                               g_log.clear();
+                               ca->onUpdate = [](Counter& self) {
+                                   MakeNamed("N", self.gameObject());
+                                   self.onUpdate = nullptr;
+                               };
+                               Step(w);
+                               Step(w);
+                           },
+                           {"A.FixedUpdate", "A.Update", "N.Awake", "N.OnEnable", "A.LateUpdate", "N.Start",
+                            "A.FixedUpdate", "N.FixedUpdate", "A.Update", "N.Update", "A.LateUpdate", "N.LateUpdate"}},
+                      Case{"parent deactivation disables children; reactivation re-enables without a second awake",
+                           [](World&) {
+                               auto& p = GameObject::Create("P");
+                               auto& c = GameObject::Create("K");
+                               c.transform().SetParent(&p.transform());
+                               MakeNamed("P", p);
+                               MakeNamed("K", c);
+                               p.SetActive(false);
+                               EXPECT_FALSE(c.activeInHierarchy());
+                               EXPECT_TRUE(c.activeSelf());
+                               p.SetActive(true);
+                           },
+                           {"P.Awake", "P.OnEnable", "K.Awake", "K.OnEnable", "P.OnDisable", "K.OnDisable",
+                            "P.OnEnable", "K.OnEnable"}},
+                      Case{"destroy is deferred to the end of the frame; DestroyImmediate is not",
+                           [](World& w) {
+                               auto& a = GameObject::Create("A");
+                               auto& b = GameObject::Create("B");
+                               auto* ca = MakeNamed("A", a);
+                               MakeNamed("B", b);
+                               Step(w);
+                               g_log.clear();
+                               ca->onUpdate = [&b](Counter& self) {
+                                   Destroy(self.gameObject());
+                                   DestroyImmediate(b);
+                                   self.onUpdate = nullptr;
+                               };
+                               Step(w);
+                           },
+                           {"A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.OnDisable", "B.OnDestroy", "A.LateUpdate",
+                            "A.OnDisable", "A.OnDestroy"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(Lifecycle, ExceptionIsLoggedWithPathAndFrameGoesOn) {

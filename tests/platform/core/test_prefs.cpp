@@ -32,9 +32,8 @@ using namespace std::string_literals;
 namespace {
 
 // sqlite_master keeps the statement as written, minus IF NOT EXISTS.
-constexpr const char* kStoredSchema =
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
-    "CHECK (kind IN ('int','float','string')), value NOT NULL)";
+constexpr const char* kStoredSchema = "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
+                                      "CHECK (kind IN ('int','float','string')), value NOT NULL)";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,7 +55,8 @@ std::string Key(size_t i) {
 std::vector<std::string> RawRows(sqlite3* db, const char* sql) {
     std::vector<std::string> rows;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return {"error: " + std::string(sqlite3_errmsg(db))};
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return {"error: " + std::string(sqlite3_errmsg(db))};
     while (sqlite3_step(st) == SQLITE_ROW) {
         std::string row;
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
@@ -175,7 +175,8 @@ TEST_F(PrefsTest, KillDuringWritesKeepsEveryAcknowledgedWrite) {
         acknowledged.push_back(std::stol(line));
     kill(child, SIGKILL);
     // Lines already in the pipe were acknowledged before the kill as well.
-    while (ReadLine(out[0], buffer, line, 5000)) acknowledged.push_back(std::stol(line));
+    while (ReadLine(out[0], buffer, line, 5000))
+        acknowledged.push_back(std::stol(line));
     close(out[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -225,7 +226,8 @@ TEST_P(PrefsCorruptTest, IsMovedAsideAndAFreshStoreStarts) {
 void RandomBytes(const std::string& path) {
     std::mt19937 gen(7);
     std::string bytes(8192, '\0');
-    for (char& c : bytes) c = static_cast<char>(gen());
+    for (char& c : bytes)
+        c = static_cast<char>(gen());
     WriteFile(path, bytes);
 }
 
@@ -237,11 +239,13 @@ void TextWithStrayWal(const std::string& path) {
 // A real store whose pages past the header were overwritten.
 void DamagedDatabase(const std::string& path) {
     ASSERT_TRUE(Prefs::Open(path));
-    for (size_t i = 0; i < 400; ++i) Prefs::SetString(Key(i), std::string(200, 'x'));
+    for (size_t i = 0; i < 400; ++i)
+        Prefs::SetString(Key(i), std::string(200, 'x'));
     Prefs::Close();
     std::string bytes = ReadFile(path);
     ASSERT_GT(bytes.size(), 3 * 4096u);
-    for (size_t i = 4096; i < bytes.size() - 4096; i += 7) bytes[i] = static_cast<char>(0xA5);
+    for (size_t i = 4096; i < bytes.size() - 4096; i += 7)
+        bytes[i] = static_cast<char>(0xA5);
     WriteFile(path, bytes);
 }
 
@@ -262,7 +266,8 @@ std::string ReadAs(char kind, const std::string& key) {
         const float v = Prefs::GetFloat(key, -1e30f);
         return v == -1e30f ? "default" : (std::ostringstream() << v).str();
     }
-    default: return Prefs::GetString(key, "default");
+    default:
+        return Prefs::GetString(key, "default");
     }
 }
 
@@ -280,17 +285,18 @@ TEST_F(PrefsTest, ReadingAnotherKindReturnsTheDefault) {
         char as;
         const char* expected;
     } cases[] = {
-        {"i", 'i', "3"},           {"i", 'f', "default"},       {"i", 's', "default"},
-        {"f", 'i', "default"},     {"f", 'f', "1.5"},           {"f", 's', "default"},
-        {"s", 'i', "default"},     {"s", 'f', "default"},       {"s", 's', "42"},
-        {"changes", 'i', "default"}, {"changes", 's', "now text"}, {"missing", 'i', "default"},
+        {"i", 'i', "3"},   {"i", 'f', "default"},       {"i", 's', "default"},        {"f", 'i', "default"},
+        {"f", 'f', "1.5"}, {"f", 's', "default"},       {"s", 'i', "default"},        {"s", 'f', "default"},
+        {"s", 's', "42"},  {"changes", 'i', "default"}, {"changes", 's', "now text"}, {"missing", 'i', "default"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ReadAs(c.as, c.key), c.expected) << c.key << " as " << c.as;
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadAs(c.as, c.key), c.expected) << c.key << " as " << c.as;
 }
 
 TEST_F(PrefsTest, HasKeyDeleteKeyAndDeleteAllPersist) {
     ASSERT_TRUE(Prefs::Open(path_));
-    for (const char* key : {"a", "b", "c"}) Prefs::SetInt(key, 1);
+    for (const char* key : {"a", "b", "c"})
+        Prefs::SetInt(key, 1);
     EXPECT_TRUE(Prefs::HasKey("a"));
     Prefs::DeleteKey("a");
     Prefs::DeleteKey("never-set");
@@ -311,9 +317,11 @@ TEST_F(PrefsTest, KeysAndValuesLookingLikeSqlRoundTrip) {
         "'; DROP TABLE prefs; --", "x' OR '1'='1", "say \"hi\"", "?1", "", "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87",
     };
     ASSERT_TRUE(Prefs::Open(path_));
-    for (const std::string& key : keys) Prefs::SetString(key, key + "'); DELETE FROM prefs; --");
+    for (const std::string& key : keys)
+        Prefs::SetString(key, key + "'); DELETE FROM prefs; --");
     Restart();
-    for (const std::string& key : keys) EXPECT_EQ(Prefs::GetString(key), key + "'); DELETE FROM prefs; --");
+    for (const std::string& key : keys)
+        EXPECT_EQ(Prefs::GetString(key), key + "'); DELETE FROM prefs; --");
     Prefs::DeleteKey("x' OR '1'='1");
     Restart();
     EXPECT_FALSE(Prefs::HasKey("x' OR '1'='1"));
@@ -362,9 +370,9 @@ TEST_F(PrefsTest, ValuesThatDoNotFitTheirKindReadAsTheDefaultAndStayInTheFile) {
     const auto warnings = Logged(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 4u);
     for (const char* key : {"'f'", "'big'", "'s'", "'i'"}) {
-        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
-                                [&](const std::string& w) { return w.find(key) != std::string::npos; }))
-            << key;
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+            return w.find(key) != std::string::npos;
+        })) << key;
     }
     Prefs::Close();
     ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
@@ -395,7 +403,8 @@ std::string InUnprivilegedChild(const std::string& dir, const std::function<std:
     close(out[1]);
     std::string report;
     char chunk[4096];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, static_cast<size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -427,7 +436,8 @@ TEST_P(PrefsReadOnlyTest, SavedProgressIsReadAndNothingIsOverwritten) {
         sqlite3_close(db);
         ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
     }
-    for (const auto& entry : fs::directory_iterator(dir_)) chmod(entry.path().c_str(), c.fileMode);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        chmod(entry.path().c_str(), c.fileMode);
     chmod(dir_.c_str(), c.dirMode);
 
     const std::string report = InUnprivilegedChild(dir_, [&] {
@@ -443,7 +453,8 @@ TEST_P(PrefsReadOnlyTest, SavedProgressIsReadAndNothingIsOverwritten) {
         return r.str();
     });
     chmod(dir_.c_str(), 0700);
-    for (const auto& entry : fs::directory_iterator(dir_)) chmod(entry.path().c_str(), 0600);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        chmod(entry.path().c_str(), 0600);
 
     const std::string cash = c.journalLeft ? "900" : "0";
     EXPECT_EQ(report, "open 1, level 7, name rider, cash " + cash + ", this run 8/5, warnings 1, errors 0");

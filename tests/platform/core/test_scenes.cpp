@@ -46,9 +46,8 @@ TEST_F(Scenes, AsyncAdditiveLoadIsDoneOnALaterFrameWithANotice) {
     auto& sm = world.scenes();
     sm.LoadScene(0);
     std::vector<std::string> notices;
-    sm.AddSceneLoaded([&](Scene& s, LoadSceneMode m) {
-        notices.push_back(s.name() + (m == LoadSceneMode::Additive ? "+" : ""));
-    });
+    sm.AddSceneLoaded(
+        [&](Scene& s, LoadSceneMode m) { notices.push_back(s.name() + (m == LoadSceneMode::Additive ? "+" : "")); });
     auto op = sm.LoadSceneAsync("B", LoadSceneMode::Additive);
     ASSERT_TRUE(op);
     EXPECT_FALSE(op->isDone());

@@ -32,16 +32,17 @@ TEST_P(FixedSteps, CountMatchesAccumulatedGameTime) {
     World w;
     auto& counter = GameObject::Create("F").AddComponent<FixedCounter>();
     Time::SetTimeScale(c.scale);
-    for (int i = 0; i < c.frames; ++i) w.Frame(c.frame);
+    for (int i = 0; i < c.frames; ++i)
+        w.Frame(c.frame);
     EXPECT_EQ(counter.fixed, c.expectedSteps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FixedSteps,
-                         ::testing::Values(StepCase{1.0 / 60, 1.0f, 60, 50},   // 1 s at 0.02
-                                           StepCase{1.0 / 60, 0.25f, 60, 12},  // 0.25 s
-                                           StepCase{1.0 / 60, 0.0f, 60, 0},    // paused
-                                           StepCase{0.05, 1.0f, 4, 10},        // 2.5 steps a frame
-                                           StepCase{2.0, 1.0f, 1, 8}));        // long frame: capped
+                         ::testing::Values(StepCase{1.0 / 60, 1.0f, 60, 50},  // 1 s at 0.02
+                                           StepCase{1.0 / 60, 0.25f, 60, 12}, // 0.25 s
+                                           StepCase{1.0 / 60, 0.0f, 60, 0},   // paused
+                                           StepCase{0.05, 1.0f, 4, 10},       // 2.5 steps a frame
+                                           StepCase{2.0, 1.0f, 1, 8}));       // long frame: capped
 
 struct WaitCase {
     float scale;
@@ -65,7 +66,8 @@ TEST_P(RoutineWaits, GameAndRealSecondsUnderTimeScale) {
         co_await WaitForRealSeconds(s);
         at = f;
     }(c.realWait, realAt, frame));
-    for (frame = 1; frame <= 200; ++frame) w.Frame(0.1);
+    for (frame = 1; frame <= 200; ++frame)
+        w.Frame(0.1);
     EXPECT_EQ(gameAt, c.gameFrames);
     EXPECT_EQ(realAt, c.realFrames);
 }
@@ -114,13 +116,15 @@ TEST(Routines, PredicateFixedStepAndNestedRoutine) {
         co_await makeChild(0.1);
         done = true;
     }(child, afterChild));
-    for (int i = 0; i < 3; ++i) w.Frame(0.02);
+    for (int i = 0; i < 3; ++i)
+        w.Frame(0.02);
     EXPECT_FALSE(afterFlag);
     flag = true;
     w.Frame(0.02);
     EXPECT_TRUE(afterFlag);
     EXPECT_EQ(fixedResumes, 4);
-    for (int i = 0; i < 3; ++i) w.Frame(0.02);
+    for (int i = 0; i < 3; ++i)
+        w.Frame(0.02);
     EXPECT_TRUE(afterChild);
 }
 
@@ -179,8 +183,8 @@ TEST(Transforms, ParentingKeepsOrResetsWorldPose) {
 
 TEST(Transforms, EulerAnglesApplyZThenXThenY) {
     Quaternion q = math::Euler(30, 45, 60);
-    Quaternion manual = math::AngleAxis(45, math::kUp) * math::AngleAxis(30, math::kRight) *
-                        math::AngleAxis(60, math::kForward);
+    Quaternion manual =
+        math::AngleAxis(45, math::kUp) * math::AngleAxis(30, math::kRight) * math::AngleAxis(60, math::kForward);
     EXPECT_LT(math::Angle(q, manual), 1e-3f);
     for (Vector3 e : {Vector3(30, 45, 60), Vector3(350, 10, 200), Vector3(0, 270, 0), Vector3(80, 0, 5)}) {
         Vector3 back = math::ToEuler(math::Euler(e));

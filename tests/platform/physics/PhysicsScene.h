@@ -35,7 +35,8 @@ public:
     void OnTriggerExit(Collider& c) override { Add("TriggerExit:" + c.gameObject().name()); }
     std::string Joined() const {
         std::string s;
-        for (auto& e : log) s += (s.empty() ? "" : " ") + e;
+        for (auto& e : log)
+            s += (s.empty() ? "" : " ") + e;
         return s;
     }
 
@@ -59,7 +60,8 @@ protected:
 
     // One frame of exactly one 0.02 s physics step.
     void Step(int steps = 1) {
-        for (int i = 0; i < steps; ++i) world.Frame(0.02);
+        for (int i = 0; i < steps; ++i)
+            world.Frame(0.02);
     }
     void Seconds(float s) { Step(static_cast<int>(std::lround(s / 0.02f))); }
 

@@ -292,14 +292,19 @@ std::vector<Vector3> RunPile() {
         auto& go = GameObject::Create("B" + std::to_string(i));
         go.transform().SetPosition({(i % 3) * 0.7f - 0.7f, 2 + i * 0.9f, (i % 4) * 0.3f});
         go.transform().SetRotation(math::Euler(i * 13.0f, i * 7.0f, 0));
-        if (i % 3 == 0) go.AddComponent<BoxCollider>().size = {0.6f, 0.6f, 0.6f};
-        else if (i % 3 == 1) go.AddComponent<SphereCollider>().radius = 0.35f;
-        else go.AddComponent<CapsuleCollider>().height = 1.2f;
+        if (i % 3 == 0)
+            go.AddComponent<BoxCollider>().size = {0.6f, 0.6f, 0.6f};
+        else if (i % 3 == 1)
+            go.AddComponent<SphereCollider>().radius = 0.35f;
+        else
+            go.AddComponent<CapsuleCollider>().height = 1.2f;
         bodies.push_back(&go.AddComponent<Rigidbody>());
     }
-    for (int i = 0; i < 200; ++i) world.Frame(0.02);
+    for (int i = 0; i < 200; ++i)
+        world.Frame(0.02);
     std::vector<Vector3> out;
-    for (auto* b : bodies) out.push_back(b->transform().position());
+    for (auto* b : bodies)
+        out.push_back(b->transform().position());
     return out;
 }
 

@@ -18,9 +18,9 @@ void SetGameLayers() {
 
 struct SequenceCase {
     const char* name;
-    std::function<void(Rigidbody& ball, Collider& ground)> setup; // before the drop
+    std::function<void(Rigidbody& ball, Collider& ground)> setup;  // before the drop
     std::function<void(Rigidbody& ball, Collider& ground)> action; // after one second
-    const char* ballLog;   // nullptr: not checked (the ball is gone)
+    const char* ballLog;                                           // nullptr: not checked (the ball is gone)
     const char* groundLog;
 };
 
@@ -95,8 +95,10 @@ TEST(ContactSequences, EnterStayExitOncePerContact) {
              b.isKinematic = true;
              g.isTrigger = true;
          },
-         [](Rigidbody& b, Collider&) { b.MovePosition({0, 0.5f, 0}); }, "TriggerEnter:Ground TriggerStay:Ground*",
-         "TriggerEnter:Ball TriggerStay:Ball*"},
+         [](Rigidbody& b, Collider&) {
+             b.MovePosition({0, 0.5f, 0});
+         },
+         "TriggerEnter:Ground TriggerStay:Ground*", "TriggerEnter:Ball TriggerStay:Ball*"},
         {"collider disabled mid-contact", nullptr,
          [](Rigidbody& b, Collider&) { b.GetComponent<SphereCollider>()->SetEnabled(false); },
          "Enter:Ground Stay:Ground* Exit:Ground", "Enter:Ball Stay:Ball* Exit:Ball"},
@@ -106,9 +108,8 @@ TEST(ContactSequences, EnterStayExitOncePerContact) {
          "Enter:Ball Stay:Ball* Exit:Ball"},
         {"ground destroyed at once", nullptr, [](Rigidbody&, Collider& g) { DestroyImmediate(g.gameObject()); },
          "Enter:Ground Stay:Ground* Exit:Ground", nullptr},
-        {"rigid body removed, collider stays", nullptr,
-         [](Rigidbody& b, Collider&) { Destroy(b); }, "Enter:Ground Stay:Ground* Exit:Ground",
-         "Enter:Ball Stay:Ball* Exit:Ball"},
+        {"rigid body removed, collider stays", nullptr, [](Rigidbody& b, Collider&) { Destroy(b); },
+         "Enter:Ground Stay:Ground* Exit:Ground", "Enter:Ball Stay:Ball* Exit:Ball"},
     };
     for (const auto& c : cases) {
         SequenceResult r = RunSequence(c);
@@ -134,7 +135,8 @@ TEST_F(Contacts, ColliderObjectAndRigidBodyObjectBothHearInCreationOrder) {
     auto& frameLog = frame.AddComponent<ContactLog>();
     Rigidbody& rb = bike.AddComponent<Rigidbody>();
     std::vector<Rigidbody*> balls;
-    for (int i = 0; i < 3; ++i) balls.push_back(&Ball("Ball" + std::to_string(i), {3.0f + i, 1.5f, 0}));
+    for (int i = 0; i < 3; ++i)
+        balls.push_back(&Ball("Ball" + std::to_string(i), {3.0f + i, 1.5f, 0}));
     Seconds(1);
     EXPECT_EQ(bikeLog.Joined(), "Enter:Ground Stay:Ground*");
     EXPECT_EQ(frameLog.Joined(), "Enter:Ground Stay:Ground*");
@@ -190,13 +192,15 @@ TEST_F(Contacts, NormalsOfBodiesRestingOnATwentyDegreeSlope) {
     capsule.AddComponent<Rigidbody>();
     logs.push_back(&capsule.AddComponent<ContactLog>());
     Seconds(1.5f);
-    for (auto* log : logs) log->collisions.clear();
+    for (auto* log : logs)
+        log->collisions.clear();
     Seconds(0.5f);
     for (auto* log : logs) {
         ASSERT_FALSE(log->collisions.empty()) << log->gameObject().name();
         float worst = 0;
         for (const Collision& c : log->collisions)
-            for (const ContactPoint& p : c.contacts) worst = std::max(worst, AngleBetween(p.normal, up));
+            for (const ContactPoint& p : c.contacts)
+                worst = std::max(worst, AngleBetween(p.normal, up));
         EXPECT_LT(worst, 0.5f) << log->gameObject().name();
     }
 }
@@ -279,7 +283,8 @@ public:
         const int alive = Layers::NameToLayer("Alive Npc"), player = Layers::NameToLayer("Player"),
                   npc = Layers::NameToLayer("Npc");
         gameObject().SetLayer(alive);
-        for (int other : {alive, player, npc}) Physics::IgnoreLayerCollision(alive, other);
+        for (int other : {alive, player, npc})
+            Physics::IgnoreLayerCollision(alive, other);
         Physics::IgnoreLayerCollision(npc, player);
         Physics::Raycast(transform().position(), {0, -1, 0}, 10.0f);
     }
@@ -303,13 +308,15 @@ TEST_F(Contacts, RidersSettingTheSameMatrixDoNotRefreshEveryBody) {
     // At most one refresh for each body added, however many riders came before it.
     EXPECT_LE(physics().filterRefreshCount() - before, kRiders);
     Seconds(1);
-    for (Rigidbody* rb : riders) EXPECT_NEAR(rb->position().y, 1.0f, 0.02f) << rb->gameObject().name();
+    for (Rigidbody* rb : riders)
+        EXPECT_NEAR(rb->position().y, 1.0f, 0.02f) << rb->gameObject().name();
 }
 
 TEST_F(Contacts, MatrixChangeRefreshesOnlyTheBodiesOfItsLayers) {
     SetGameLayers();
     const int wall = Layers::NameToLayer("Wall"), player = Layers::NameToLayer("Player");
-    for (int i = 0; i < 10; ++i) Ball("Ball" + std::to_string(i), {2.0f * static_cast<float>(i), 5, 0});
+    for (int i = 0; i < 10; ++i)
+        Ball("Ball" + std::to_string(i), {2.0f * static_cast<float>(i), 5, 0});
     Ball("Rider", {0, 5, 5}, 0.5f, player);
     Step();
     struct Change {
@@ -360,7 +367,11 @@ TEST_F(Contacts, BodyMovedAcrossFiftyTrackPiecesMeetsNoSeam) {
     }
     const SeamCase cases[] = {
         {"ball", [](GameObject& g) { g.AddComponent<SphereCollider>().radius = 0.3f; }, 0.3f},
-        {"box", [](GameObject& g) { g.AddComponent<BoxCollider>().size = {0.4f, 0.6f, 1.4f}; }, 0.3f},
+        {"box",
+         [](GameObject& g) {
+             g.AddComponent<BoxCollider>().size = {0.4f, 0.6f, 1.4f};
+         },
+         0.3f},
         {"capsule",
          [](GameObject& g) {
              auto& c = g.AddComponent<CapsuleCollider>();
@@ -389,7 +400,8 @@ TEST_F(Contacts, BodyMovedAcrossFiftyTrackPiecesMeetsNoSeam) {
         std::set<Collider*> touched;
         for (const Collision& col : log.collisions) {
             touched.insert(col.collider);
-            for (const ContactPoint& p : col.contacts) worst = std::max(worst, AngleBetween(p.normal, normal));
+            for (const ContactPoint& p : col.contacts)
+                worst = std::max(worst, AngleBetween(p.normal, normal));
         }
         EXPECT_LT(worst, 2.0f) << c.name;
         EXPECT_GE(touched.size(), 45u) << c.name;

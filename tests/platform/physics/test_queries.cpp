@@ -1,9 +1,9 @@
 // Physics queries: ray and sphere casts with masks and triggers, overlaps, closest points, bounds, scene data.
 #include "PhysicsScene.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/SceneFile.h"
-#include "platform/physics/PhysicsComponents.h"
 
 using namespace physics_test;
 
@@ -41,16 +41,36 @@ TEST_F(Queries, RaycastHitsTheFirstColliderTheMaskAllows) {
     const auto use = QueryTriggerInteraction::UseGlobal, ignore = QueryTriggerInteraction::Ignore;
     const RayCase cases[] = {
         {"down onto the ground", {0, 5, 0}, {0, -2, 0}, Physics::kInfinity, 0, use, "Ground", 4.5f},
-        {"ground only, through the trigger", {0, 2, 0}, {0, 0, 1}, Physics::kInfinity, Mask({"Ground"}), use, nullptr, 0},
+        {"ground only, through the trigger",
+         {0, 2, 0},
+         {0, 0, 1},
+         Physics::kInfinity,
+         Mask({"Ground"}),
+         use,
+         nullptr,
+         0},
         {"triggers are hit by default", {0, 2, 0}, {0, 0, 1}, Physics::kInfinity, 0, use, "Gate", 2.9f},
         {"triggers skipped when asked", {0, 2, 0}, {0, 0, 1}, Physics::kInfinity, 0, ignore, "Wall", 9.5f},
-        {"default mask passes Ignore Raycast", {0, 2, 4}, {0, 0, 1}, Physics::kInfinity, noTriggersMask, use, "Wall",
+        {"default mask passes Ignore Raycast",
+         {0, 2, 4},
+         {0, 0, 1},
+         Physics::kInfinity,
+         noTriggersMask,
+         use,
+         "Wall",
          5.5f},
         {"all layers include it", {0, 2, 4}, {0, 0, 1}, Physics::kInfinity, all, use, "Hidden", 0.5f},
         {"wall excluded", {0, 2, 4}, {0, 0, 1}, Physics::kInfinity, Mask({"Ground", "Default"}), use, nullptr, 0},
         {"too short", {0, 5, 0}, {0, -1, 0}, 4.0f, 0, use, nullptr, 0},
         {"long enough", {0, 5, 0}, {0, -1, 0}, 4.6f, 0, use, "Ground", 4.5f},
-        {"from far away, unlimited", {0, 2, -5000}, {0, 0, 1}, Physics::kInfinity, Mask({"Wall"}), use, "Wall", 5009.5f},
+        {"from far away, unlimited",
+         {0, 2, -5000},
+         {0, 0, 1},
+         Physics::kInfinity,
+         Mask({"Wall"}),
+         use,
+         "Wall",
+         5009.5f},
         {"from inside the wall it is not seen", {0, 2, 10}, {0, -1, 0}, Physics::kInfinity, 0, use, "Ground", 1.5f},
         {"zero direction", {0, 5, 0}, {0, 0, 0}, Physics::kInfinity, 0, use, nullptr, 0},
     };
@@ -158,9 +178,9 @@ TEST_F(Queries, OverlapSphereFindsEveryTouchingColliderInCreationOrder) {
     EXPECT_EQ(Physics::OverlapSphere({0, 1, 0}, 1.0f, Mask({"Ground"})), std::vector<Collider*>{ground});
     // The gate is a trigger: found unless triggers are left out.
     EXPECT_EQ(Physics::OverlapSphere({0, 2, 2.5f}, 0.5f), std::vector<Collider*>{gate});
-    EXPECT_TRUE(Physics::OverlapSphere({0, 2, 2.5f}, 0.5f, Physics::kDefaultRaycastLayers,
-                                       QueryTriggerInteraction::Ignore)
-                    .empty());
+    EXPECT_TRUE(
+        Physics::OverlapSphere({0, 2, 2.5f}, 0.5f, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore)
+            .empty());
 }
 
 TEST_F(Queries, ClosestPointAndBoundsPerShape) {
@@ -216,17 +236,15 @@ TEST_P(TriangleClosestPoint, IsTheCornerEdgeOrFacePointOfTheRegion) {
     EXPECT_NEAR(glm::distance(mesh.ClosestPoint(at + k.point), at + k.nearest), 0, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Regions, TriangleClosestPoint,
-                         ::testing::Values(TriangleCase{"CornerA", {-1, 1, -2}, {0, 0, 0}},
-                                           TriangleCase{"CornerB", {6, 1, 1}, {4, 0, 0}},
-                                           TriangleCase{"CornerBBelowItsEdge", {6, 1, -1}, {4, 0, 0}},
-                                           TriangleCase{"CornerC", {1, 1, 6}, {0, 0, 4}},
-                                           TriangleCase{"CornerCBesideItsEdge", {-1, 1, 6}, {0, 0, 4}},
-                                           TriangleCase{"EdgeAB", {2, 1, -3}, {2, 0, 0}},
-                                           TriangleCase{"EdgeAC", {-3, 1, 2}, {0, 0, 2}},
-                                           TriangleCase{"EdgeBC", {3, 1, 3}, {2, 0, 2}},
-                                           TriangleCase{"Face", {1, 2, 1}, {1, 0, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Regions, TriangleClosestPoint,
+    ::testing::Values(TriangleCase{"CornerA", {-1, 1, -2}, {0, 0, 0}}, TriangleCase{"CornerB", {6, 1, 1}, {4, 0, 0}},
+                      TriangleCase{"CornerBBelowItsEdge", {6, 1, -1}, {4, 0, 0}},
+                      TriangleCase{"CornerC", {1, 1, 6}, {0, 0, 4}},
+                      TriangleCase{"CornerCBesideItsEdge", {-1, 1, 6}, {0, 0, 4}},
+                      TriangleCase{"EdgeAB", {2, 1, -3}, {2, 0, 0}}, TriangleCase{"EdgeAC", {-3, 1, 2}, {0, 0, 2}},
+                      TriangleCase{"EdgeBC", {3, 1, 3}, {2, 0, 2}}, TriangleCase{"Face", {1, 2, 1}, {1, 0, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Queries, BadMeshIndicesAreDroppedWithAWarning) {
     std::vector<std::string> warnings;

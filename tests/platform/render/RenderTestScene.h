@@ -72,7 +72,9 @@ protected:
     }
 
     // One flat colour everywhere in the sky.
-    static void FlatSky(Color c, float exposure = 1) { RenderSettings::SetSkybox(RenderSettings::MakeSkyMaterial(c, c, c, exposure)); }
+    static void FlatSky(Color c, float exposure = 1) {
+        RenderSettings::SetSkybox(RenderSettings::MakeSkyMaterial(c, c, c, exposure));
+    }
 
     std::unique_ptr<World> world = std::make_unique<World>();
 };

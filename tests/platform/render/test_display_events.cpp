@@ -108,7 +108,8 @@ TEST_F(DisplayEvents, QuitEscapeAndF12) {
     Input::BeginFrame();
     EXPECT_TRUE(Input::backPressed());
     size_t pngs = 0;
-    for (auto& f : std::filesystem::directory_iterator(dir)) pngs += f.path().extension() == ".png";
+    for (auto& f : std::filesystem::directory_iterator(dir))
+        pngs += f.path().extension() == ".png";
     EXPECT_EQ(pngs, 1u);
     Application::SetDataDir(oldDir);
     std::filesystem::remove_all(dir);

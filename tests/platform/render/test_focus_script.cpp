@@ -34,7 +34,8 @@ protected:
         world->Frame(1.0 / 60.0);
     }
     void RunTo(double t) {
-        while (world->time().unscaledTime < t - 1e-9) Frame();
+        while (world->time().unscaledTime < t - 1e-9)
+            Frame();
     }
     std::unique_ptr<World> world = std::make_unique<World>();
     std::vector<std::pair<bool, double>> notices;

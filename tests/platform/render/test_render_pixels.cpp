@@ -160,7 +160,9 @@ TEST_F(RenderPixels, RenderTextureCameraDrawsIntoItsTarget) {
     std::vector<uint8_t> px;
     ASSERT_TRUE(cam.targetTexture()->ReadPixels(px));
     ASSERT_EQ(px.size(), 64u * 64u * 4u);
-    auto at = [&](int x, int y) { return Pixel{px[(y * 64 + x) * 4], px[(y * 64 + x) * 4 + 1], px[(y * 64 + x) * 4 + 2], 255}; };
+    auto at = [&](int x, int y) {
+        return Pixel{px[(y * 64 + x) * 4], px[(y * 64 + x) * 4 + 1], px[(y * 64 + x) * 4 + 2], 255};
+    };
     EXPECT_TRUE(Near(at(32, 32), 255, 128, 0)) << at(32, 32);
     EXPECT_TRUE(Near(at(1, 1), 0, 0, 255)) << at(1, 1);
     EXPECT_FALSE(world->GetSystem<RenderSystem>().lastFrameHadCamera()) << "nothing drew to the screen";

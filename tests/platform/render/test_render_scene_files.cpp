@@ -36,8 +36,10 @@ protected:
         Scene* scene = world->scenes().CreateScene("case");
         std::vector<GameObject*> created;
         std::string error;
-        if (SceneFile::Read(path, *scene, created, error)) world->FinishConstruction(created);
-        else world->DiscardConstruction(created);
+        if (SceneFile::Read(path, *scene, created, error))
+            world->FinishConstruction(created);
+        else
+            world->DiscardConstruction(created);
         return error;
     }
 };
@@ -47,7 +49,8 @@ TEST_F(RenderScenes, ShowcaseSceneLoadsAndDraws) {
     ASSERT_TRUE(scene);
     auto* brain = world->FindObjectOfType<CameraBrain>();
     ASSERT_TRUE(brain);
-    for (int i = 0; i < 60; ++i) Frame();
+    for (int i = 0; i < 60; ++i)
+        Frame();
     EXPECT_TRUE(brain->activeVirtualCamera());
     EXPECT_TRUE(world->GetSystem<RenderSystem>().lastFrameHadCamera());
     EXPECT_GT(world->GetSystem<RenderSystem>().lastStats().instances, 150);
@@ -67,10 +70,13 @@ TEST_F(RenderScenes, BadRenderDataIsRefusedWithTheFieldNamed) {
     };
     const Case cases[] = {
         {R"({"type": "MeshRenderer", "mesh": "Teapot"})", "mesh: no primitive or mesh file named \"Teapot\""},
-        {R"({"type": "MeshRenderer", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 3]})", "triangles: triangle index 3"},
-        {R"({"type": "MeshRenderer", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1]})", "not a multiple of 3"},
+        {R"({"type": "MeshRenderer", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1, 3]})",
+         "triangles: triangle index 3"},
+        {R"({"type": "MeshRenderer", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0, 1]})",
+         "not a multiple of 3"},
         {R"({"type": "Camera", "fieldOfView": 0})", "fieldOfView: must be within (0, 180) degrees"},
-        {R"({"type": "Camera", "nearClipPlane": 5, "farClipPlane": 2})", "farClipPlane: must be greater than nearClipPlane"},
+        {R"({"type": "Camera", "nearClipPlane": 5, "farClipPlane": 2})",
+         "farClipPlane: must be greater than nearClipPlane"},
         {R"({"type": "RenderEnvironment", "fogStart": 50, "fogEnd": 10})", "fogEnd: must be greater than fogStart"},
         {R"({"type": "ParticleSystem", "preset": "Fireworks"})", "unknown value \"Fireworks\""},
         {R"({"type": "ParticleSystem", "lifetime": [2, 1]})", "lifetime: needs 0 < min <= max"},
@@ -79,7 +85,8 @@ TEST_F(RenderScenes, BadRenderDataIsRefusedWithTheFieldNamed) {
         {R"({"type": "MeshRenderer", "material": {"colour": "#FF0000"}})", "colour"},
     };
     for (const auto& c : cases) {
-        std::string text = std::string(R"({"objects": [{"id": "a", "name": "Thing", "components": [)") + c.component + "]}]}";
+        std::string text =
+            std::string(R"({"objects": [{"id": "a", "name": "Thing", "components": [)") + c.component + "]}]}";
         std::string err = LoadText(text);
         EXPECT_NE(err.find(c.expect), std::string::npos) << c.component << "\n  got: " << err;
         EXPECT_NE(err.find("/Thing"), std::string::npos) << err;
@@ -92,7 +99,8 @@ TEST_F(RenderScenes, AuthoredMeshFromVertexListsDrawsAndEqualListsShareOneMesh) 
     const char* quad = R"({"type": "MeshRenderer", "vertices": [[-1,-1,0],[-1,1,0],[1,1,0],[1,-1,0]],
                            "triangles": [0,1,2, 0,2,3], "material": {"color": "#00FF00", "shading": "Unlit"}})";
     std::string text = std::string(R"({"objects": [{"id": "a", "name": "A", "components": [)") + quad +
-                       R"(]}, {"id": "b", "name": "B", "transform": {"position": [5, 0, 0]}, "components": [)" + quad + "]}]}";
+                       R"(]}, {"id": "b", "name": "B", "transform": {"position": [5, 0, 0]}, "components": [)" + quad +
+                       "]}]}";
     ASSERT_EQ(LoadText(text), "");
     Frame();
     EXPECT_TRUE(Near(Center(), 0, 255, 0)) << Center();

@@ -51,12 +51,14 @@ TEST(TextMeshLayout, AnchorPlacesTheBlockAndSizeIsTheLineHeight) {
     t.characterSize = 2;
     EXPECT_NEAR(t.size().y, 2, 1e-4);
     float minX = 1e9f, maxX = -1e9f;
-    for (auto& q : t.LocalQuads()) minX = std::min(minX, q.min.x), maxX = std::max(maxX, q.max.x);
+    for (auto& q : t.LocalQuads())
+        minX = std::min(minX, q.min.x), maxX = std::max(maxX, q.max.x);
     EXPECT_NEAR(minX + maxX, 0, 0.2f) << "middle centre is centred on the object";
     t.anchor = TextAnchor::LowerLeft;
     float minY = 1e9f;
     minX = 1e9f;
-    for (auto& q : t.LocalQuads()) minX = std::min(minX, q.min.x), minY = std::min(minY, q.min.y);
+    for (auto& q : t.LocalQuads())
+        minX = std::min(minX, q.min.x), minY = std::min(minY, q.min.y);
     EXPECT_GE(minX, -0.01f);
     EXPECT_GE(minY, -0.01f);
 }
@@ -81,7 +83,8 @@ TEST_F(TextPixels, TextDrawsFacingItsTurnAndIsReadableFromBehindTheCamera) {
     go.transform().SetEulerAngles({0, 90, 0}); // edge-on: nearly nothing
     Frame();
     lit = 0;
-    for (int x = 0; x < kW; ++x) lit += At(x, kH / 2).r > 200;
+    for (int x = 0; x < kW; ++x)
+        lit += At(x, kH / 2).r > 200;
     EXPECT_LT(lit, 4);
 }
 
@@ -124,11 +127,14 @@ TEST_F(Particles, LoopingRepeatsBurstsAndOneShotsEnd) {
     c.looping = true;
     EXPECT_TRUE(c.isPlaying()) << "confetti plays when it appears";
     EXPECT_EQ(c.particleCount(), 90);
-    for (int i = 0; i < 31; ++i) c.Simulate(0.1f); // just past one 3 s cycle
+    for (int i = 0; i < 31; ++i)
+        c.Simulate(0.1f); // just past one 3 s cycle
     ASSERT_EQ(c.particleCount(), 90) << "the next cycle bursts again";
-    for (auto& q : c.particles()) EXPECT_LT(q.age, 0.2f);
+    for (auto& q : c.particles())
+        EXPECT_LT(q.age, 0.2f);
     c.looping = false;
-    for (int i = 0; i < 80; ++i) c.Simulate(0.1f);
+    for (int i = 0; i < 80; ++i)
+        c.Simulate(0.1f);
     EXPECT_FALSE(c.isPlaying());
     EXPECT_EQ(c.particleCount(), 0);
 }

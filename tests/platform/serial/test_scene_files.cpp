@@ -76,8 +76,10 @@ protected:
         std::vector<GameObject*> created;
         std::string error;
         bool ok = SceneFile::Read(path, *scene, created, error);
-        if (!ok) world.DiscardConstruction(created);
-        else world.FinishConstruction(created);
+        if (!ok)
+            world.DiscardConstruction(created);
+        else
+            world.FinishConstruction(created);
         world.scenes().UnloadScene(scene);
         return ok ? "" : error;
     }
@@ -117,8 +119,8 @@ TEST_F(SceneFiles, FieldsReferencesAndTemplateOverridesArrive) {
     Transform* rider = root->transform().Find("Rider 1");
     ASSERT_TRUE(rider);
     auto* rm = rider->gameObject().GetComponent<Mover>();
-    EXPECT_FLOAT_EQ(rm->speed, 9.0f);                  // overridden
-    EXPECT_EQ(rm->target.Get()->name(), "Wheel");        // inner reference stays inside the copy
+    EXPECT_FLOAT_EQ(rm->speed, 9.0f);                        // overridden
+    EXPECT_EQ(rm->target.Get()->name(), "Wheel");            // inner reference stays inside the copy
     EXPECT_EQ(rm->other.Get(), gate->GetComponent<Mover>()); // override points into the scene
     EXPECT_FALSE(rider->Find("Wheel")->gameObject().activeSelf());
     EXPECT_EQ(rm->awakes, 1);

@@ -54,10 +54,12 @@ protected:
     }
     void Frame() { world->Frame(1.0 / 60.0); }
     void Run(double s) {
-        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i) Frame();
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i)
+            Frame();
     }
     bool RunUntil(const std::function<bool()>& done, double maxSeconds = 30) {
-        for (int i = 0, n = static_cast<int>(maxSeconds * 60); i < n && !done(); ++i) Frame();
+        for (int i = 0, n = static_cast<int>(maxSeconds * 60); i < n && !done(); ++i)
+            Frame();
         return done();
     }
     double Now() const { return world->time().unscaledTime; }
@@ -174,8 +176,8 @@ TEST_F(Mediation, ARewardedShowIsDisplayedPaysEarnsAtTheEndAndIsHiddenOnClose) {
 struct Failure {
     const char* name;
     nlohmann::json script;
-    bool load;      // load before showing
-    bool occupied;  // another full-screen ad is up
+    bool load;     // load before showing
+    bool occupied; // another full-screen ad is up
     int code;
 };
 
@@ -208,11 +210,10 @@ TEST_P(MediationShowFails, WithADisplayFailedNoticeAndNothingOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Show, MediationShowFails,
-    ::testing::Values(Failure{"NotLoaded", nlohmann::json::object(), false, false, AdMediation::kAdNotReady},
-                      Failure{"Scripted", {{"interstitial", {{"fail_displays", 1}}}}, true, false,
-                              AdMediation::kScriptedFailure},
-                      Failure{"AnotherShowing", nlohmann::json::object(), true, true,
-                              AdMediation::kFullscreenAdAlreadyShowing}),
+    ::testing::Values(
+        Failure{"NotLoaded", nlohmann::json::object(), false, false, AdMediation::kAdNotReady},
+        Failure{"Scripted", {{"interstitial", {{"fail_displays", 1}}}}, true, false, AdMediation::kScriptedFailure},
+        Failure{"AnotherShowing", nlohmann::json::object(), true, true, AdMediation::kFullscreenAdAlreadyShowing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Mediation, OfflineLoadsFailWithNoNetwork) {

@@ -40,7 +40,8 @@ protected:
         Application::NotifyPause(false);
     }
     void Run(double s) {
-        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i) Frame();
+        for (int i = 0, n = static_cast<int>(std::lround(s * 60)); i < n; ++i)
+            Frame();
     }
     FullScreenAd Ad(AdFormat format, double length, double closeAfter) {
         FullScreenAd ad;
@@ -119,7 +120,8 @@ TEST_P(RewardedWatch, GrantsOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(watchedNotices, GetParam().watched ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Close, RewardedWatch, ::testing::Values(Watch{3.5, false}, Watch{7.5, false}, Watch{8.2, true}),
+INSTANTIATE_TEST_SUITE_P(Close, RewardedWatch,
+                         ::testing::Values(Watch{3.5, false}, Watch{7.5, false}, Watch{8.2, true}),
                          [](const auto& info) {
                              return "At" + std::to_string(static_cast<int>(info.param.closeAt * 10)) + "TenthsOf80";
                          });

@@ -20,7 +20,8 @@ protected:
     static void Bounds(const UiMeshBuilder& m, Vector2& lo, Vector2& hi) {
         lo = Vector2(1e9f), hi = Vector2(-1e9f);
         for (auto& q : m.quads)
-            for (auto& v : q.v) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+            for (auto& v : q.v)
+                lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
     }
 };
 
@@ -42,15 +43,15 @@ TEST_F(ImageFill, FilledGeometryAtNoneHalfAndFull) {
         {Image::FillMethod::Vertical, 0, true, false, 0.5f, {-200, -100}, {200, 0}},
         {Image::FillMethod::Horizontal, 0, true, true, 0.5f, {-200, -100}, {0, 100}}, // rounded bar, cut flat
         {Image::FillMethod::Radial360, 0, true, false, 0, {}, {}},
-        {Image::FillMethod::Radial360, 0, true, false, 0.5f, {-200, -100}, {0, 100}},   // bottom, clockwise: left half
-        {Image::FillMethod::Radial360, 0, false, false, 0.5f, {0, -100}, {200, 100}},   // counter-clockwise: right half
-        {Image::FillMethod::Radial360, 2, true, false, 0.5f, {0, -100}, {200, 100}},    // from the top, clockwise
+        {Image::FillMethod::Radial360, 0, true, false, 0.5f, {-200, -100}, {0, 100}}, // bottom, clockwise: left half
+        {Image::FillMethod::Radial360, 0, false, false, 0.5f, {0, -100}, {200, 100}}, // counter-clockwise: right half
+        {Image::FillMethod::Radial360, 2, true, false, 0.5f, {0, -100}, {200, 100}},  // from the top, clockwise
         {Image::FillMethod::Radial360, 0, true, false, 1, {-200, -100}, {200, 100}},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(c.method) << " origin " << c.origin
-                                          << (c.clockwise ? " cw" : " ccw") << (c.rounded ? " rounded" : "")
-                                          << " fill " << c.fill);
+        SCOPED_TRACE(::testing::Message()
+                     << "method " << static_cast<int>(c.method) << " origin " << c.origin
+                     << (c.clockwise ? " cw" : " ccw") << (c.rounded ? " rounded" : "") << " fill " << c.fill);
         Image& img = MakeImage(size);
         img.type = Image::Type::Filled;
         img.fillMethod = c.method;

@@ -64,7 +64,7 @@ TEST_F(JoystickArea, FloatingStickRaisesDownThenDragOnEveryMoveThenUp) {
     ui().PointerDown(0, {200, 300});
     ui().PointerMove(0, {200 + 37.5f, 300}); // 75 units right
     ui().PointerMove(0, {200 + 37.5f, 300 + 1});
-    ui().PointerMove(0, {200 - 200, 300});   // far left
+    ui().PointerMove(0, {200 - 200, 300}); // far left
     EXPECT_TRUE(j.held());
     ui().PointerUp(0, {200 - 200, 300});
     // The press itself drags once, then one drag per move; the release adds none at the same point.

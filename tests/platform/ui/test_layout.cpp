@@ -17,16 +17,36 @@ struct LayoutCase {
 };
 
 const LayoutCase kCases[] = {
-    {"top-right badge", {{1, 1}, {1, 1}, {-20, -30}, {200, 100}, {1, 1}}, false,
-     [](Vector2 c) { return Rect{c.x - 220, c.y - 130, 200, 100}; }},
-    {"bottom bar stretched across", {{0, 0}, {1, 0}, {0, 10}, {-40, 150}, {0.5f, 0}}, false,
-     [](Vector2 c) { return Rect{20, 10, c.x - 40, 150}; }},
-    {"centred square", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}, {0.5f, 0.5f}}, false,
-     [](Vector2 c) { return Rect{c.x / 2 - 150, c.y / 2 - 150, 300, 300}; }},
-    {"top-left of a centred parent", {{0, 1}, {0, 1}, {10, -10}, {100, 50}, {0, 1}}, true,
-     [](Vector2 c) { return Rect{c.x / 2 - 290, c.y / 2 + 140, 100, 50}; }},
-    {"right half of a centred parent", {{0.5f, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}}, true,
-     [](Vector2 c) { return Rect{c.x / 2, c.y / 2 - 200, 300, 400}; }},
+    {"top-right badge",
+     {{1, 1}, {1, 1}, {-20, -30}, {200, 100}, {1, 1}},
+     false,
+     [](Vector2 c) {
+         return Rect{c.x - 220, c.y - 130, 200, 100};
+     }},
+    {"bottom bar stretched across",
+     {{0, 0}, {1, 0}, {0, 10}, {-40, 150}, {0.5f, 0}},
+     false,
+     [](Vector2 c) {
+         return Rect{20, 10, c.x - 40, 150};
+     }},
+    {"centred square",
+     {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}, {0.5f, 0.5f}},
+     false,
+     [](Vector2 c) {
+         return Rect{c.x / 2 - 150, c.y / 2 - 150, 300, 300};
+     }},
+    {"top-left of a centred parent",
+     {{0, 1}, {0, 1}, {10, -10}, {100, 50}, {0, 1}},
+     true,
+     [](Vector2 c) {
+         return Rect{c.x / 2 - 290, c.y / 2 + 140, 100, 50};
+     }},
+    {"right half of a centred parent",
+     {{0.5f, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}},
+     true,
+     [](Vector2 c) {
+         return Rect{c.x / 2, c.y / 2 - 200, 300, 400};
+     }},
 };
 
 struct Window {
@@ -44,7 +64,8 @@ TEST_F(Layout, AnchoredRectsFollowTheWindowAtTwoSizes) {
         auto& parent = MakeRect("Parent", *canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 400}});
         std::vector<RectTransform*> rects;
         for (auto& c : kCases)
-            rects.push_back(MakeRect(c.name, c.inCentredParent ? parent : *canvasObject, c.layout).GetComponent<RectTransform>());
+            rects.push_back(
+                MakeRect(c.name, c.inCentredParent ? parent : *canvasObject, c.layout).GetComponent<RectTransform>());
         ui().Rebuild();
         const float s = canvas->scaleFactor();
         const Vector2 size = canvas->size();

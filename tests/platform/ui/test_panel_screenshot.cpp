@@ -141,7 +141,8 @@ public:
         // Star row: two earned, one still to get; the middle star stands higher.
         const float xs[3] = {-230, 0, 230}, ys[3] = {300, 340, 300}, sizes[3] = {190, 240, 190};
         for (int i = 0; i < 3; ++i) {
-            auto& star = MakeRect(("Star" + std::to_string(i)).c_str(), card, {{0.5f, 0.5f}, {0.5f, 0.5f}, {xs[i], ys[i]}, {sizes[i], sizes[i]}});
+            auto& star = MakeRect(("Star" + std::to_string(i)).c_str(), card,
+                                  {{0.5f, 0.5f}, {0.5f, 0.5f}, {xs[i], ys[i]}, {sizes[i], sizes[i]}});
             auto& img = star.AddComponent<Image>();
             img.SetSprite(i < 2 ? sprites::kStar : sprites::kStarShape);
             img.color = i < 2 ? Color::White() : Hex(0xC5CFDD);

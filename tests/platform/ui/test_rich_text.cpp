@@ -80,7 +80,8 @@ TEST_F(Label, WrapsWordsInsideItsWidthAndAlignsThem) {
     t.alignment = TextAnchor::UpperRight;
     TextPlacement right = t.Layout(0.5f);
     float maxX = -1e9f, maxY = -1e9f;
-    for (auto& g : right.glyphs) maxX = std::max(maxX, g.box.xMax()), maxY = std::max(maxY, g.box.yMax());
+    for (auto& g : right.glyphs)
+        maxX = std::max(maxX, g.box.xMax()), maxY = std::max(maxY, g.box.yMax());
     EXPECT_NEAR(maxX, 200, 4);
     EXPECT_LE(maxY, 300.01f);
     EXPECT_GT(maxY, 300 - 50);
