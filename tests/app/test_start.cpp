@@ -166,7 +166,7 @@ TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
     offscreen.push_back({"SDL_VIDEODRIVER", "offscreen"});
     const Ran r =
         Launch({"--data-dir", data().string(), "--input", (dir_ / "esc.txt").string(), "--report", report.string(),
-                "--settings", SPOKES_SOURCE_DIR "/tests/data/app/skip_waits.json"}, // the level well within 5 s
+                "--settings", std::string(SPOKES_SOURCE_DIR) + "/tests/data/app/skip_waits.json"}, // the level soon
                offscreen, err());
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream in(report);

@@ -26,7 +26,7 @@ public:
         SetEntries(entries);
         const std::string portFile = (dir_ / "server.port").string();
         std::filesystem::remove(portFile);
-        std::vector<std::string> args = {"python3",     SPOKES_SOURCE_DIR "/scripts/config-server",
+        std::vector<std::string> args = {"python3",     std::string(SPOKES_SOURCE_DIR) + "/scripts/config-server",
                                          EntriesPath(), "--mode",
                                          mode,          "--port-file",
                                          portFile,      "--log",

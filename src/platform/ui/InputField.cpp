@@ -89,8 +89,8 @@ void InputField::Backspace() {
 
 void InputField::SetText(const std::string& text) {
     std::string before = text_;
-    std::string incoming =
-        text; // NOLINT(performance-unnecessary-copy-initialization): the caller may pass text() itself
+    // The caller may pass text() itself.
+    std::string incoming = text; // NOLINT(performance-unnecessary-copy-initialization)
     text_.clear();
     AppendFiltered(incoming);
     if (text_ != before) onValueChanged.Invoke(text_);

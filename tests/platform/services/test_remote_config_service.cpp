@@ -218,7 +218,7 @@ TEST(ServedEntries, RefusesAWholeAnswerThatIsNoEntriesObjectOrTooLarge) {
     for (size_t i = 0; i <= ServedEntries::kMaxEntries; ++i)
         many += (i ? "," : "") + ("\"k" + std::to_string(i) + "\": \"v\"");
     many += "}}";
-    for (const Case& c : {Case{"", "JSON"}, Case{"\x00{entries", "JSON"}, Case{"[1,2]", "entries"},
+    for (const Case& c : {Case{"", "JSON"}, Case{std::string("\x00{entries", 9), "JSON"}, Case{"[1,2]", "entries"},
                           Case{R"({"entries": "x"})", "entries"}, Case{R"({"values": {}})", "entries"},
                           Case{std::string(ServedEntries::kMaxBodyBytes + 1, ' '), "bytes"}, Case{many, "entries"},
                           Case{std::string(5000, '[') + std::string(5000, ']'), "remote configuration"}}) {
