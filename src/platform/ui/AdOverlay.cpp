@@ -1,6 +1,7 @@
 // AdOverlay: the advertisement cards, built from the interface toolkit's images, labels and buttons
 // on canvases of their own that survive scene loads.
 #include "platform/ui/AdOverlay.h"
+#include "platform/ui/OverlayNodes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,38 +33,7 @@ constexpr Color kMuted{0.38f, 0.40f, 0.45f, 1};
 constexpr Color kShade{0, 0, 0, 0.45f};
 constexpr double kReactionSeconds = 0.6; // how long the autoplay player takes to tap
 
-struct Box {
-    Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
-    Vector2 position{0, 0};
-    Vector2 size{100, 100};
-    Vector2 pivot{0.5f, 0.5f};
-};
-
-GameObject& Node(const char* name, GameObject& parent, const Box& b) {
-    auto& go = GameObject::Create(name, parent.scene());
-    go.transform().SetParent(&parent.transform(), false);
-    auto& rt = go.AddComponent<RectTransform>();
-    rt.anchorMin = b.anchorMin, rt.anchorMax = b.anchorMax, rt.pivot = b.pivot, rt.sizeDelta = b.size;
-    rt.SetAnchoredPosition(b.position);
-    return go;
-}
-
-Image& Fill(GameObject& go, Color c, float radius = 0, bool blocksPointers = false) {
-    auto& img = go.AddComponent<Image>();
-    img.color = c;
-    img.cornerRadius = radius;
-    img.raycastTarget = blocksPointers;
-    return img;
-}
-
-Image& Icon(GameObject& go, const std::string& sprite, Color c) {
-    auto& img = go.AddComponent<Image>();
-    img.SetSprite(sprite);
-    img.color = c;
-    img.preserveAspect = true;
-    img.raycastTarget = false;
-    return img;
-}
+using namespace overlay_nodes;
 
 Text& Label(GameObject& go, const std::string& s, float size, Color c, bool bold = true,
             TextAnchor align = TextAnchor::MiddleCenter) {

@@ -1,6 +1,7 @@
 // ReviewSheet: a bottom sheet in the store's colours; choosing stars enables Submit, which thanks the
 // player and closes; "Not now" closes at once.
 #include "platform/ui/ReviewSheet.h"
+#include "platform/ui/OverlayNodes.h"
 
 #include <string>
 
@@ -30,38 +31,7 @@ constexpr Color kAccent{0.004f, 0.529f, 0.373f, 1};  // the store's green
 constexpr Color kDivider{0.91f, 0.918f, 0.929f, 1};
 constexpr float kSheetHeight = 1060;
 
-struct Box {
-    Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
-    Vector2 position{0, 0};
-    Vector2 size{100, 100};
-    Vector2 pivot{0.5f, 0.5f};
-};
-
-GameObject& Node(const char* name, GameObject& parent, const Box& b) {
-    auto& go = GameObject::Create(name, parent.scene());
-    go.transform().SetParent(&parent.transform(), false);
-    auto& rt = go.AddComponent<RectTransform>();
-    rt.anchorMin = b.anchorMin, rt.anchorMax = b.anchorMax, rt.pivot = b.pivot, rt.sizeDelta = b.size;
-    rt.SetAnchoredPosition(b.position);
-    return go;
-}
-
-Image& Fill(GameObject& go, Color c, float radius = 0, bool blocksPointers = false) {
-    auto& img = go.AddComponent<Image>();
-    img.color = c;
-    img.cornerRadius = radius;
-    img.raycastTarget = blocksPointers;
-    return img;
-}
-
-Image& Icon(GameObject& go, const std::string& sprite, Color c) {
-    auto& img = go.AddComponent<Image>();
-    img.SetSprite(sprite);
-    img.color = c;
-    img.preserveAspect = true;
-    img.raycastTarget = false;
-    return img;
-}
+using namespace overlay_nodes;
 
 Text& Label(GameObject& go, const std::string& s, float size, Color c, bool bold, TextAnchor align) {
     auto& t = go.AddComponent<Text>();
