@@ -5,7 +5,9 @@
 #include "flow/GlobalPrefs.h"
 #include "flow/SpawnPointHandler.h"
 #include "platform/core/Prefs.h"
+#include "platform/render/Camera.h"
 #include "screens/BikeOffer.h"
+#include "screens/BikePreviewStage.h"
 #include "screens/CatalogueBikeOffer.h"
 #include "screens/LevelFail.h"
 #include "screens/RevivalManager.h"
@@ -99,10 +101,20 @@ TEST_P(BicycleOffer, PreviewsTheNextLockedBicycleOrTheLastAndGrantsIt) {
     ASSERT_TRUE(fail);
     EXPECT_EQ(fail->index, GetParam().offered);
     ASSERT_TRUE(fail->spawnedSkin);
-    EXPECT_TRUE(fail->spawnedSkin->transform().IsChildOf(*fail->offerHolder));
+    // Shown live: the model stands in the stage's rig, whose camera draws the texture the stage shows.
+    auto* stage = fail->offerHolder->gameObject().GetComponent<BikePreviewStage>();
+    ASSERT_TRUE(stage);
+    engine::Transform* holder = stage->Holder();
+    ASSERT_TRUE(holder);
+    EXPECT_TRUE(fail->spawnedSkin->transform().IsChildOf(*holder));
+    auto* camera = holder->root()->gameObject().GetComponentInChildren<engine::Camera>();
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(camera->isActiveAndEnabled());
+    EXPECT_EQ(camera->targetTexture(), engine::RenderTexture::Named(stage->textureName));
     EXPECT_EQ(fail->offeredPreview.name, bikes.BikePreview(GetParam().offered).name);
     ASSERT_TRUE(Press("ReviveButton"));
     EXPECT_EQ(bikes.granted, std::vector<int>{GetParam().offered});
+    EXPECT_FALSE(camera->isActiveAndEnabled()) << "the preview's camera runs only while the fail screen shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BicycleOffer,

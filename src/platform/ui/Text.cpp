@@ -176,11 +176,12 @@ TextPlacement Text::LayoutAt(float size, float scaleFactor, bool wrapLines) cons
 }
 
 const TextPlacement& Text::Layout(float scaleFactor) const {
-    CacheKey key{text_,   fontSize, lineSpacing, minFontSize, scaleFactor,           bold, wrap, richText,
-                 bestFit, face,     alignment,   color,       rectTransform().rect()};
-    if (cached_ && key == cacheKey_) return cache_;
+    const CacheKey key{fontSize, lineSpacing, minFontSize, scaleFactor, bold,  wrap,
+                       richText, bestFit,     face,        alignment,   color, rectTransform().rect()};
+    if (cached_ && key == cacheKey_ && text_ == cacheText_) return cache_;
     cache_ = LayoutUncached(scaleFactor);
-    cacheKey_ = std::move(key);
+    cacheKey_ = key;
+    cacheText_.assign(text_);
     cached_ = true;
     return cache_;
 }
