@@ -153,6 +153,12 @@ void UIController::ShowBossPrompt() {
 
 void UIController::ShowNpcHitUI() {
     GlobalPrefs::SetNpcHitCounter(Keldrin::Tools::PlusOne(GlobalPrefs::NpcHitCounter()));
+    if (engine::Log::DebugOn()) {
+        char line[48];
+        std::snprintf(line, sizeof line, "knock-down %d at %.3f s", GlobalPrefs::NpcHitCounter(),
+                      engine::Time::unscaledTime());
+        engine::Log::Debug(kUiTag, line);
+    }
     if (npcHitPrefab.empty()) return;
     engine::GameObject* inGame = Panel(View::InGame);
     // The world's pool for the template: a popup hands itself back to it when its moment is over.

@@ -24,6 +24,7 @@ struct TextPlacement {
     std::vector<Glyph> glyphs;
     int lineCount = 0;
     Vector2 size{0, 0}; // of the text block
+    float fontSize = 0; // the size it was laid out at (best fit may shrink it): the glyphs are of that atlas
 };
 
 class Text : public Graphic {
