@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/render/Texture.h"
+#include "platform/serial/FieldVisitor.h"
 #include "platform/ui/Graphic.h"
 
 class BikePreviewStage : public engine::Graphic {
