@@ -17,6 +17,7 @@
 #include "screens/LoadingScreen.h"
 #include "screens/MultiplierEnabler.h"
 #include "screens/NpcHitPopup.h"
+#include "screens/RearmOnShow.h"
 #include "screens/RevivalManager.h"
 #include "screens/SettingsView.h"
 #include "screens/Spinner.h"
@@ -44,6 +45,7 @@ void RegisterScreensComponents(engine::ComponentRegistry& registry) {
     registry.Register<BikePreviewStage>();
     registry.Register<RevivalManager>();
     registry.Register<NpcHitPopup>();
+    registry.Register<RearmOnShow>();
     registry.Register<AdTimerCountDown>();
     registry.Register<TimerCountDown>();
     registry.Register<LevelBar>();
