@@ -133,6 +133,8 @@ void ScreenLabelSystem::InterfaceRects(int width, int height, std::vector<Rect>&
 
 void ScreenLabelSystem::OnAfterLateUpdate() {
     if (labels_.empty()) return;
+    // A run that draws nothing (headless, no picture wanted) has no screen to keep labels readable on.
+    if (Display::IsOpen() && !Display::HasPixels()) return;
     Camera* cam = DrawingCamera(cameras_);
     // The screen the interface is laid out for; without one, the reference phone.
     int w = Application::ScreenWidth(), h = Application::ScreenHeight();
