@@ -30,11 +30,11 @@ enum Tag : uint8_t {
     kInt = 'i',      // int64
     kUnsigned = 'u', // uint64
     kDouble = 'd',
-    kString = 's', // u32 length, bytes
-    kArray = 'a',  // u32 count, values
-    kObject = 'o', // u32 count, (u32 key length, key bytes, value) pairs in order
+    kString = 's',    // u32 length, bytes
+    kArray = 'a',     // u32 count, values
+    kObject = 'o',    // u32 count, (u32 key length, key bytes, value) pairs in order
     kDoubles = 'D',   // u32 count, doubles
-    kInts32 = 'I',    // u32 count, int32s (each a JSON integer that was negative somewhere)
+    kInts32 = 'I',    // u32 count, int32s (an array of signed integers: one was negative)
     kUnsigned32 = 'U' // u32 count, uint32s
 };
 
@@ -161,7 +161,8 @@ private:
     // A count of items each at least `least` bytes long, which the rest of the input must hold.
     bool Count(uint32_t& n, size_t least) {
         if (!Get(n)) return false;
-        if (static_cast<uint64_t>(n) * least > static_cast<uint64_t>(end_ - p_)) return Fail("a count runs past the end");
+        if (static_cast<uint64_t>(n) * least > static_cast<uint64_t>(end_ - p_))
+            return Fail("a count runs past the end");
         return true;
     }
     bool Text(std::string& s) {

@@ -80,7 +80,7 @@ TEST(FontAtlas, DrawingEveryGlyphGivesStbsEagerAtlasAndQuads) {
     std::vector<std::vector<stbtt_packedchar>> packed;
     for (;; size *= 2) {
         ASSERT_LE(size, 4096);
-        bitmap.assign(static_cast<size_t>(size * size), 0);
+        bitmap.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
         stbtt_pack_context pc;
         ASSERT_TRUE(stbtt_PackBegin(&pc, bitmap.data(), size, size, 0, 2, nullptr));
         stbtt_PackSetOversampling(&pc, 1, 1);
@@ -101,11 +101,12 @@ TEST(FontAtlas, DrawingEveryGlyphGivesStbsEagerAtlasAndQuads) {
                 const auto& p = packed[ri][i];
                 for (int y = p.y0; y < p.y1; ++y)
                     for (int x = p.x0; x < p.x1; ++x)
-                        bitmap[static_cast<size_t>(y * size + x)] = 0;
+                        bitmap[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] = 0;
             }
 
     auto font = Font::Load(kFace, kHeight);
     ASSERT_TRUE(font);
+    const size_t side = static_cast<size_t>(size);
     const float s = static_cast<float>(size);
     for (size_t ri = 0; ri < std::size(ranges); ++ri)
         for (uint32_t i = 0; i < ranges[ri].count; ++i) {
@@ -134,10 +135,11 @@ TEST(FontAtlas, DrawingEveryGlyphGivesStbsEagerAtlasAndQuads) {
     int differing = 0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const size_t at = (static_cast<size_t>(size - 1 - y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
+            const size_t at =
+                (static_cast<size_t>(size - 1 - y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
             const uint8_t* px = atlas.pixels().data() + at;
             const bool same = px[0] == 255 && px[1] == 255 && px[2] == 255 &&
-                              px[3] == bitmap[static_cast<size_t>(y * size + x)];
+                              px[3] == bitmap[static_cast<size_t>(y) * side + static_cast<size_t>(x)];
             differing += same ? 0 : 1;
         }
     EXPECT_EQ(differing, 0);

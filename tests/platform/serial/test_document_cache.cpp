@@ -252,16 +252,16 @@ TEST_P(DamagedCache, IsRebuiltWithALogLine) {
     EXPECT_EQ(CacheLines(), "") << "the rebuilt cache is used";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damages, DamagedCache,
-    ::testing::Values(Damage{"Empty", [](std::string& b) { b.clear(); }},
-                      Damage{"CutInsideTheHeader", [](std::string& b) { b.resize(12); }},
-                      Damage{"CutInHalf", [](std::string& b) { b.resize(b.size() / 2); }},
-                      Damage{"OneByteShort", [](std::string& b) { b.pop_back(); }},
-                      Damage{"TrailingBytes", [](std::string& b) { b += "xyz"; }},
-                      Damage{"APayloadByteFlipped", [](std::string& b) { b[b.size() * 2 / 3] ^= 0x10; }},
-                      Damage{"NotACacheFile", [](std::string& b) { b.replace(0, 4, "JUNK"); }},
-                      Damage{"AnotherFormat", [](std::string& b) { b[4] = 99; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedCache,
+                         ::testing::Values(Damage{"Empty", [](std::string& b) { b.clear(); }},
+                                           Damage{"CutInsideTheHeader", [](std::string& b) { b.resize(12); }},
+                                           Damage{"CutInHalf", [](std::string& b) { b.resize(b.size() / 2); }},
+                                           Damage{"OneByteShort", [](std::string& b) { b.pop_back(); }},
+                                           Damage{"TrailingBytes", [](std::string& b) { b += "xyz"; }},
+                                           Damage{"APayloadByteFlipped",
+                                                  [](std::string& b) { b[b.size() * 2 / 3] ^= 0x10; }},
+                                           Damage{"NotACacheFile", [](std::string& b) { b.replace(0, 4, "JUNK"); }},
+                                           Damage{"AnotherFormat", [](std::string& b) { b[4] = 99; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
