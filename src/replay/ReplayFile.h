@@ -28,8 +28,8 @@ struct FrameRecord {
     std::vector<engine::Outcomes::Entry> outcomes;
     std::vector<uint8_t> focus; // the window losing (1) and regaining (0) focus, in order
     std::optional<std::pair<int, int>> screen;
-    std::optional<int> routed; // the route tables' answer changed
-    std::optional<int> mode;   // the reachability mode changed (engine::ReachabilityMode)
+    std::optional<int> routed;       // the route tables' answer changed
+    std::optional<int> mode;         // the reachability mode changed (engine::ReachabilityMode)
     std::optional<std::string> quit; // a quit asked before the frame ran (window closed)
     void Clear();
 };

@@ -95,7 +95,8 @@ std::string FirstDifference(const nlohmann::json& a, const nlohmann::json& b, co
     if (a.is_array()) {
         for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
             const std::string here = at + "[" + std::to_string(i) + "]";
-            if (i >= a.size() || i >= b.size()) return here + ": " + (i < a.size() ? "only in the first" : "only in the second");
+            if (i >= a.size() || i >= b.size())
+                return here + ": " + (i < a.size() ? "only in the first" : "only in the second");
             if (std::string d = FirstDifference(a[i], b[i], here); !d.empty()) return d;
         }
         return {};
@@ -120,7 +121,7 @@ nlohmann::json ComparableReport(nlohmann::json report) {
 Recorder::Recorder() = default;
 Recorder::~Recorder() {
     Stop();
-    if (!path_.empty()) Unpin();
+    if (pinned_) Unpin();
 }
 
 void Recorder::Stop() {
@@ -133,6 +134,15 @@ void Recorder::Stop() {
 
 bool Recorder::Open(const std::string& dataDir, const nlohmann::json& run, const nlohmann::json& settingsOverride,
                     std::string& error) {
+    try {
+        return OpenFile(dataDir, run, settingsOverride, error);
+    } catch (const std::exception& e) {
+        return error = std::string("cannot write the replay's header: ") + e.what(), false;
+    }
+}
+
+bool Recorder::OpenFile(const std::string& dataDir, const nlohmann::json& run, const nlohmann::json& settingsOverride,
+                        std::string& error) {
     const std::string dir = ReplaysDir(dataDir);
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -140,6 +150,7 @@ bool Recorder::Open(const std::string& dataDir, const nlohmann::json& run, const
 
     clockMs_ = WallMs();
     PinClock(clockMs_);
+    pinned_ = true;
     // The machine's answers as they are now, held for the run so the replay can give the same ones.
     int available = 0;
     const bool availableKnown = Application::ReadAvailableMemoryMB(available);
@@ -243,8 +254,18 @@ Player::~Player() {
 }
 
 bool Player::Load(const std::string& path, std::string& error) {
-    if (!ReadReplay(path, recording_, error)) return false;
-    run_ = recording_.header.value("run", nlohmann::json::object());
+    try {
+        if (!ReadReplay(path, recording_, error)) return false;
+        run_ = recording_.header.value("run", nlohmann::json::object());
+        // Every field the replay reads, read once here: a header that lacks one is refused now.
+        const auto& h = recording_.header;
+        (void)h.at("clock_ms").get<int64_t>(), h.at("screen").at(1).get<int>(), h.at("memory").at("total").get<int>();
+        (void)run_.at("seed").get<uint64_t>(), run_.at("levels").get<int>(), run_.at("seconds").get<double>();
+        (void)run_.at("autoplay").get<bool>(), run_.at("scene").get<std::string>();
+    } catch (const std::exception& e) {
+        recording_ = {};
+        return error = path + " has a header this Spokes cannot read (" + e.what() + "): it cannot be replayed", false;
+    }
     return true;
 }
 

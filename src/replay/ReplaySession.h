@@ -47,13 +47,15 @@ public:
                 const std::string& dataDir);
 
 private:
+    bool OpenFile(const std::string& dataDir, const nlohmann::json& run, const nlohmann::json& settingsOverride,
+                  std::string& error);
     void Stop();
     ReplayWriter writer_;
     FrameRecord frame_;
     std::string path_;
     int64_t clockMs_ = 0;
     int routed_ = -1, mode_ = -1, width_ = 0, height_ = 0;
-    bool quitNoted_ = false, listening_ = false;
+    bool quitNoted_ = false, listening_ = false, pinned_ = false;
 };
 
 class Player {

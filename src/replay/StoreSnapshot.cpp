@@ -10,6 +10,8 @@ namespace replay {
 
 namespace {
 
+constexpr std::uint8_t kText = 1; // the binary subtype that marks text
+
 struct Db {
     sqlite3* db = nullptr;
     ~Db() { sqlite3_close(db); }
@@ -21,9 +23,11 @@ nlohmann::json Column(sqlite3_stmt* st, int i) {
         return sqlite3_column_int64(st, i);
     case SQLITE_FLOAT:
         return sqlite3_column_double(st, i);
-    case SQLITE_TEXT:
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                           static_cast<size_t>(sqlite3_column_bytes(st, i)));
+    case SQLITE_TEXT: {
+        // As bytes: a store may hold text that is not UTF-8, and it must come back as it was.
+        const auto* p = sqlite3_column_text(st, i);
+        return nlohmann::json::binary(std::vector<uint8_t>(p, p + sqlite3_column_bytes(st, i)), kText);
+    }
     case SQLITE_BLOB: {
         const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, i));
         return nlohmann::json::binary(std::vector<uint8_t>(p, p + sqlite3_column_bytes(st, i)));
@@ -38,8 +42,9 @@ void Bind(sqlite3_stmt* st, int i, const nlohmann::json& v) {
         sqlite3_bind_int64(st, i, v.get<int64_t>());
     else if (v.is_number())
         sqlite3_bind_double(st, i, v.get<double>());
-    else if (v.is_string())
-        sqlite3_bind_text(st, i, v.get_ref<const std::string&>().c_str(), -1, SQLITE_TRANSIENT);
+    else if (v.is_binary() && v.get_binary().has_subtype() && v.get_binary().subtype() == kText)
+        sqlite3_bind_text(st, i, reinterpret_cast<const char*>(v.get_binary().data()),
+                          static_cast<int>(v.get_binary().size()), SQLITE_TRANSIENT);
     else if (v.is_binary())
         sqlite3_bind_blob(st, i, v.get_binary().data(), static_cast<int>(v.get_binary().size()), SQLITE_TRANSIENT);
     else
@@ -65,6 +70,11 @@ bool Rows(sqlite3* db, const std::string& sql, std::vector<nlohmann::json>& rows
     return rc == SQLITE_DONE;
 }
 
+std::string Text(const nlohmann::json& v) {
+    if (!v.is_binary()) return {};
+    return std::string(v.get_binary().begin(), v.get_binary().end());
+}
+
 std::string Quoted(const std::string& name) {
     std::string q = "\"";
     for (char c : name)
@@ -82,7 +92,7 @@ std::vector<std::string> Tables(sqlite3* db) {
          nullptr);
     std::vector<std::string> names;
     for (auto& r : rows)
-        names.push_back(r[0].get<std::string>());
+        names.push_back(Text(r[0]));
     return names;
 }
 
@@ -108,7 +118,7 @@ bool SnapshotStore(const std::string& path, nlohmann::json& out, std::string& er
            {"schema", nlohmann::json::array()},
            {"tables", nlohmann::json::object()}};
     for (auto& s : schema)
-        out["schema"].push_back(s[0]);
+        out["schema"].push_back(Text(s[0]));
     for (const std::string& table : Tables(d.db)) {
         std::vector<nlohmann::json> rows;
         std::vector<std::string> names;
@@ -165,20 +175,37 @@ bool RestoreStore(const std::string& path, const nlohmann::json& snapshot, std::
 std::string DumpStore(const std::string& path, const std::vector<std::string>& leaveOut) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return {};
+    // Read-write when allowed, so closing the last connection folds the journal back in and removes it.
     Db d;
-    if (!OpenReadOnly(path, d)) return "unreadable";
-    nlohmann::json dump = nlohmann::json::object();
+    if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(d.db);
+        d.db = nullptr;
+        if (!OpenReadOnly(path, d)) return "unreadable";
+    }
+    std::string out;
     for (const std::string& table : Tables(d.db)) {
         std::vector<nlohmann::json> rows;
         std::vector<std::string> names;
         if (!Rows(d.db, "SELECT * FROM " + Quoted(table) + " ORDER BY 1", rows, &names)) return "unreadable";
-        for (auto& row : rows)
-            for (size_t i = names.size(); i-- > 0;)
-                if (std::find(leaveOut.begin(), leaveOut.end(), names[i]) != leaveOut.end())
-                    row.erase(i);
-        dump[table] = rows;
+        out += "table " + table + "\n";
+        for (const auto& row : rows) {
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (std::find(leaveOut.begin(), leaveOut.end(), names[i]) != leaveOut.end()) continue;
+                const nlohmann::json& v = row[i];
+                // Each value with its type and length: exact, whatever bytes a text holds.
+                if (v.is_binary())
+                    out += (v.get_binary().has_subtype() ? "t" : "b") + std::to_string(v.get_binary().size()) + ":" +
+                           Text(v);
+                else if (v.is_null())
+                    out += "n";
+                else
+                    out += v.dump(); // integers, and reals with every digit they need
+                out += '|';
+            }
+            out += '\n';
+        }
     }
-    return dump.dump();
+    return out;
 }
 
 } // namespace replay
