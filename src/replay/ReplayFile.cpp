@@ -338,7 +338,7 @@ bool ReadReplay(const std::string& path, Recording& out, std::string& error) {
         error = path + " has a damaged header: it cannot be replayed";
         return false;
     }
-    out.header = nlohmann::json::from_cbor(headerBytes, true, false);
+    out.header = nlohmann::json::from_cbor(headerBytes, true, false, nlohmann::json::cbor_tag_handler_t::store);
     if (out.header.is_discarded() || !out.header.is_object()) {
         error = path + " has a header that cannot be read: it cannot be replayed";
         return false;
@@ -374,7 +374,7 @@ bool ReadReplay(const std::string& path, Recording& out, std::string& error) {
             return false;
         }
         if (type == 'E') {
-            out.end = nlohmann::json::from_cbor(payload, true, false);
+            out.end = nlohmann::json::from_cbor(payload, true, false, nlohmann::json::cbor_tag_handler_t::store);
             if (out.end->is_discarded()) return error = path + " has an end that cannot be read", false;
             continue;
         }

@@ -84,7 +84,9 @@ std::string Bytes(const fs::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
-void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes; }
+void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 class ReplayFile : public ::testing::Test {
 protected:

@@ -61,7 +61,8 @@ Child Start(const std::vector<std::string>& args, const fs::path& out, const std
             ::setenv("DISPLAY", display.c_str(), 1);
         ::unsetenv("WAYLAND_DISPLAY");
         // A window opens the desktop bus, whose library keeps a buffer to the end on purpose.
-        if (!display.empty()) ::setenv("LSAN_OPTIONS", ("suppressions=" + (out.parent_path() / "lsan.supp").string()).c_str(), 1);
+        if (!display.empty())
+            ::setenv("LSAN_OPTIONS", ("suppressions=" + (out.parent_path() / "lsan.supp").string()).c_str(), 1);
         ::unsetenv("SDL_VIDEODRIVER");
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, STDOUT_FILENO);
@@ -130,14 +131,13 @@ TEST_F(ReplayRun, AScriptedTwoLevelRunReplaysHeadlessToTheSameReportAndStores) {
         testsupport::ConfigServer server(dir / "server", testsupport::GroupEntries("default"));
         ASSERT_TRUE(server.running());
         // The loading scene's own waits, so the answer comes in before it hands over.
-        std::ofstream(settings) << json{{"network", {{"reachability", "online"}}},
-                                        {"urls", {{"remote_config", server.Url()}}}}
-                                       .dump();
+        std::ofstream(settings)
+            << json{{"network", {{"reachability", "online"}}}, {"urls", {{"remote_config", server.Url()}}}}.dump();
         std::ofstream(dir / "input.txt") << "0.5 network auto\n0.6 network online\n";
         ASSERT_EQ(Play(In(data, {"--headless", "--autoplay", "--levels", "2", "--seed", "11", "--settings",
-                                settings.string(), "--input", (dir / "input.txt").string(), "--focus-loss", "12,13",
-                                "--report", (dir / "recorded.json").string()}),
-                      dir / "recorded.txt"),
+                                 settings.string(), "--input", (dir / "input.txt").string(), "--focus-loss", "12,13",
+                                 "--report", (dir / "recorded.json").string()}),
+                       dir / "recorded.txt"),
                   0)
             << Slurp(dir / "recorded.txt");
         ASSERT_FALSE(server.Served().empty()); // the configuration really came over the network
@@ -148,10 +148,10 @@ TEST_F(ReplayRun, AScriptedTwoLevelRunReplaysHeadlessToTheSameReportAndStores) {
     ASSERT_EQ(recorded["levels_completed"], 2);
 
     const fs::path again = dir / "again";
-    ASSERT_EQ(Play(In(again, {"--headless", "--replay", files.back().string(), "--report",
-                             (dir / "replayed.json").string()}),
-                  dir / "replayed.txt"),
-              0)
+    ASSERT_EQ(
+        Play(In(again, {"--headless", "--replay", files.back().string(), "--report", (dir / "replayed.json").string()}),
+             dir / "replayed.txt"),
+        0)
         << Slurp(dir / "replayed.txt");
     EXPECT_NE(Slurp(dir / "replayed.txt").find("the replay reached the recorded report and stores"), std::string::npos);
     EXPECT_EQ(recorded, Report(dir / "replayed.json"));
@@ -164,7 +164,7 @@ TEST_F(ReplayRun, AScriptedTwoLevelRunReplaysHeadlessToTheSameReportAndStores) {
 TEST_F(ReplayRun, ACutFileIsRefusedAndNothingIsLost) {
     const fs::path data = dir / "data";
     ASSERT_EQ(Play(In(data, {"--headless", "--autoplay", "--seconds", "6", "--settings", settings.string()}),
-                  dir / "recorded.txt"),
+                   dir / "recorded.txt"),
               0);
     const auto files = Replays(data);
     ASSERT_EQ(files.size(), 1u);
@@ -195,9 +195,9 @@ TEST_F(ReplayRun, AKilledRunsReplayStillPlays) {
     EXPECT_EQ(c.Wait(), -1);
     const auto files = Replays(data);
     ASSERT_EQ(files.size(), 1u);
-    ASSERT_EQ(Play(In(dir / "again", {"--headless", "--replay", files[0].string(), "--report",
-                                     (dir / "replayed.json").string()}),
-                  dir / "replayed.txt"),
+    ASSERT_EQ(Play(In(dir / "again",
+                      {"--headless", "--replay", files[0].string(), "--report", (dir / "replayed.json").string()}),
+                   dir / "replayed.txt"),
               0)
         << Slurp(dir / "replayed.txt");
     EXPECT_NE(Slurp(dir / "replayed.txt").find("without its end"), std::string::npos);
@@ -228,17 +228,18 @@ TEST_F(ReplayRun, AWindowRunRiddenWithTheMouseReplaysHeadlessToTheSameReport) {
 
     std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\n";
     const fs::path data = dir / "data";
-    Child game = Start(In(data, {"--seconds", "14", "--settings", settings.string(), "--report",
-                                 (dir / "recorded.json").string()}),
-                       dir / "recorded.txt", display);
+    Child game = Start(
+        In(data, {"--seconds", "14", "--settings", settings.string(), "--report", (dir / "recorded.json").string()}),
+        dir / "recorded.txt", display);
     const std::string xdo = "env DISPLAY=" + display + " xdotool ";
     // The window shows once the game scene has drawn; then the finger goes down on the play area.
     const std::string find = xdo + "search --sync --onlyvisible --name Spokes > " + (dir / "window").string();
     ASSERT_EQ(::system(("timeout 30 " + find).c_str()), 0) << Slurp(dir / "recorded.txt");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::string w = Slurp(dir / "window").substr(0, Slurp(dir / "window").find('\n'));
-    const std::string ride = xdo + "mousemove --window " + w + " 270 700 mousedown 1 sleep 0.5 " + "mousemove --window " +
-                             w + " 200 650 sleep 1 mousemove --window " + w + " 340 650 sleep 1 mousemove --window " + w +
+    const std::string ride = xdo + "mousemove --window " + w + " 270 700 mousedown 1 sleep 0.5 " +
+                             "mousemove --window " + w + " 200 650 sleep 1 mousemove --window " + w +
+                             " 340 650 sleep 1 mousemove --window " + w +
                              " 270 640 sleep 2 mouseup 1 sleep 0.5 mousedown 1 sleep 1 mouseup 1";
     EXPECT_EQ(::system(ride.c_str()), 0);
     EXPECT_EQ(game.Wait(), 0) << Slurp(dir / "recorded.txt");
@@ -250,9 +251,9 @@ TEST_F(ReplayRun, AWindowRunRiddenWithTheMouseReplaysHeadlessToTheSameReport) {
     EXPECT_EQ(recorded["levels"][0]["started"], true) << "the mouse never reached the play area";
     const auto files = Replays(data);
     ASSERT_EQ(files.size(), 1u);
-    ASSERT_EQ(Play(In(dir / "again", {"--headless", "--replay", files[0].string(), "--report",
-                                     (dir / "replayed.json").string()}),
-                  dir / "replayed.txt"),
+    ASSERT_EQ(Play(In(dir / "again",
+                      {"--headless", "--replay", files[0].string(), "--report", (dir / "replayed.json").string()}),
+                   dir / "replayed.txt"),
               0)
         << Slurp(dir / "replayed.txt");
     EXPECT_EQ(recorded, Report(dir / "replayed.json"));
