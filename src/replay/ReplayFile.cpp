@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <zlib.h>
+
 namespace replay {
 
 namespace {
@@ -167,6 +169,26 @@ bool DecodeFrame(Reader& r, FrameRecord& f) {
     return r.ok();
 }
 
+// The header holds the starting stores, which grow with every session: deflated, they stay small.
+std::string Deflate(const std::string& raw) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+bool Inflate(const std::string& packed, size_t rawSize, std::string& out) {
+    if (rawSize > (1u << 30)) return false;
+    out.assign(rawSize, '\0');
+    uLongf size = static_cast<uLongf>(rawSize);
+    return uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                      static_cast<uLong>(packed.size())) == Z_OK &&
+           size == rawSize;
+}
+
 std::string Cbor(const nlohmann::json& j) {
     const std::vector<uint8_t> bytes = nlohmann::json::to_cbor(j);
     return std::string(bytes.begin(), bytes.end());
@@ -261,7 +283,14 @@ bool ReplayWriter::Open(const std::string& path, const nlohmann::json& header, s
     block_.reserve(64 * 1024);
     std::string start(kMagic, sizeof kMagic);
     PutU32(start, kFormat);
-    const std::string body = Cbor(header);
+    const std::string raw = Cbor(header);
+    const std::string body = Deflate(raw);
+    if (body.empty()) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return error = "cannot pack the replay's header", false;
+    }
+    PutU32(start, static_cast<uint32_t>(raw.size()));
     PutU32(start, static_cast<uint32_t>(body.size()));
     start += body;
     PutU32(start, Crc32(body));
@@ -326,6 +355,7 @@ bool ReadReplay(const std::string& path, Recording& out, std::string& error) {
                 " plays format " + std::to_string(kFormat) + " only";
         return false;
     }
+    const uint32_t rawSize = r.U32();
     const uint32_t headerSize = r.U32();
     const size_t headerAt = r.pos();
     if (!r.ok() || headerSize > bytes.size() - headerAt || bytes.size() - headerAt - headerSize < 4) {
@@ -338,7 +368,12 @@ bool ReadReplay(const std::string& path, Recording& out, std::string& error) {
         error = path + " has a damaged header: it cannot be replayed";
         return false;
     }
-    out.header = nlohmann::json::from_cbor(headerBytes, true, false, nlohmann::json::cbor_tag_handler_t::store);
+    std::string raw;
+    if (!Inflate(headerBytes, rawSize, raw)) {
+        error = path + " has a damaged header: it cannot be replayed";
+        return false;
+    }
+    out.header = nlohmann::json::from_cbor(raw, true, false, nlohmann::json::cbor_tag_handler_t::store);
     if (out.header.is_discarded() || !out.header.is_object()) {
         error = path + " has a header that cannot be read: it cannot be replayed";
         return false;

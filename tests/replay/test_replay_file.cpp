@@ -160,7 +160,7 @@ TEST_F(ReplayFile, AFileThatCannotBePlayedIsRefusedWithItsReason) {
     const std::vector<Case> cases{
         {"empty", "", "is not a Spokes replay"},
         {"not a replay", "{\"levels\": []}", "is not a Spokes replay"},
-        {"cut inside the header", bytes.substr(0, 8 + 4 + 4 + 3), "cut short inside its header"},
+        {"cut inside the header", bytes.substr(0, 8 + 4 + 4 + 4 + 3), "cut short inside its header"},
         {"cut inside a frame block", bytes.substr(0, lastFrames - 10), "is cut short after frame 120"},
         {"cut inside the end", bytes.substr(0, bytes.size() - 3), "is cut short after frame 130"},
         {"a damaged block", flipped, "is damaged after frame"},
