@@ -193,10 +193,13 @@ std::string DumpStore(const std::string& path, const std::vector<std::string>& l
                 if (std::find(leaveOut.begin(), leaveOut.end(), names[i]) != leaveOut.end()) continue;
                 const nlohmann::json& v = row[i];
                 // Each value with its type and length: exact, whatever bytes a text holds.
-                if (v.is_binary())
-                    out += (v.get_binary().has_subtype() ? "t" : "b") + std::to_string(v.get_binary().size()) + ":" +
-                           Text(v);
-                else if (v.is_null())
+                if (v.is_binary()) {
+                    const auto& bytes = v.get_binary();
+                    out += bytes.has_subtype() ? 't' : 'b';
+                    out += std::to_string(bytes.size());
+                    out += ':';
+                    out.append(bytes.begin(), bytes.end());
+                } else if (v.is_null())
                     out += "n";
                 else
                     out += v.dump(); // integers, and reals with every digit they need

@@ -35,7 +35,7 @@ std::string Slurp(const fs::path& p) {
 struct Child {
     pid_t pid = -1;
     // Waits for the end; the exit code, or -1 when it was killed or had to be.
-    int Wait(int seconds = 240) {
+    int Wait(int seconds = 900) {
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -128,14 +128,18 @@ TEST_F(ReplayRun, AScriptedTwoLevelRunReplaysHeadlessToTheSameReportAndStores) {
     const fs::path data = dir / "data";
     ASSERT_EQ(Play(In(data, {"--headless", "--autoplay", "--seconds", "4", "--seed", "2"}), dir / "earlier.txt"), 0);
     {
-        testsupport::ConfigServer server(dir / "server", testsupport::GroupEntries("default"));
+        // Interstitials from the first level and 20 s apart, so the return to the app brings one.
+        nlohmann::json entries = testsupport::GroupEntries("default");
+        entries["ad_delay"] = "20";
+        entries["ad_start_level"] = "0";
+        testsupport::ConfigServer server(dir / "server", entries);
         ASSERT_TRUE(server.running());
         // The loading scene's own waits, so the answer comes in before it hands over.
         std::ofstream(settings)
             << json{{"network", {{"reachability", "online"}}}, {"urls", {{"remote_config", server.Url()}}}}.dump();
         std::ofstream(dir / "input.txt") << "0.5 network auto\n0.6 network online\n";
         ASSERT_EQ(Play(In(data, {"--headless", "--autoplay", "--levels", "2", "--seed", "11", "--settings",
-                                 settings.string(), "--input", (dir / "input.txt").string(), "--focus-loss", "12,13",
+                                 settings.string(), "--input", (dir / "input.txt").string(), "--focus-loss", "22,23",
                                  "--report", (dir / "recorded.json").string()}),
                        dir / "recorded.txt"),
                   0)
@@ -146,6 +150,10 @@ TEST_F(ReplayRun, AScriptedTwoLevelRunReplaysHeadlessToTheSameReportAndStores) {
     ASSERT_EQ(files.size(), 2u); // the earlier session's and this one's
     const json recorded = Report(dir / "recorded.json");
     ASSERT_EQ(recorded["levels_completed"], 2);
+    // With the served pacing (the answer can lose its race with the loading scene on a busy machine, and the
+    // replay must then agree on that too), the return to the app brings an interstitial.
+    if (replay::DumpStore((data / "prefs.sqlite").string()).find("interstitialAdDelay|t3:int|20|") != std::string::npos)
+        EXPECT_NE(replay::DumpStore((data / "analytics.sqlite").string()).find("int_app_open"), std::string::npos);
 
     const fs::path again = dir / "again";
     ASSERT_EQ(
