@@ -95,7 +95,7 @@ protected:
     // frames frames of the given kinds in turn, and an end block when finished.
     fs::path Record(const std::vector<FrameRecord>& kinds, int frames, bool finished,
                     const nlohmann::json& header = Header()) {
-        const fs::path p = dir / ("run" + std::to_string(++made) + ".replay");
+        fs::path p = dir / ("run" + std::to_string(++made) + ".replay");
         replay::ReplayWriter w;
         std::string error;
         EXPECT_TRUE(w.Open(p.string(), header, error)) << error;
