@@ -152,8 +152,10 @@ TEST_F(ReplayRun, AScriptedTwoLevelRunReplaysHeadlessToTheSameReportAndStores) {
     ASSERT_EQ(recorded["levels_completed"], 2);
     // With the served pacing (the answer can lose its race with the loading scene on a busy machine, and the
     // replay must then agree on that too), the return to the app brings an interstitial.
-    if (replay::DumpStore((data / "prefs.sqlite").string()).find("interstitialAdDelay|t3:int|20|") != std::string::npos)
+    if (replay::DumpStore((data / "prefs.sqlite").string()).find("interstitialAdDelay|t3:int|20|") !=
+        std::string::npos) {
         EXPECT_NE(replay::DumpStore((data / "analytics.sqlite").string()).find("int_app_open"), std::string::npos);
+    }
 
     const fs::path again = dir / "again";
     ASSERT_EQ(
