@@ -247,6 +247,13 @@ bool Game::Setup(std::string& error) {
     engine::Application::SetAssetsDir(assets);
     if (!engine::Settings::Load(assets + "/settings.json", options_.settings, error)) return false;
     if (replaying_ && !replaying_->SameSettings(error)) return refusal_ = 3, false;
+    if (replaying_ && !engine::Settings::GetString("analytics.collector_url").empty()) {
+        // A replay's events were sent once already, by the run it replays: nothing goes to the collector.
+        nlohmann::json settings = engine::Settings::Json();
+        settings["analytics"]["collector_url"] = "";
+        engine::Settings::SetJson(std::move(settings));
+        Log::Info("replay", "the analytics collector is left out of the replay; its rows stay unsent");
+    }
     engine::Application::SetReachabilityMode(
         ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
     // Device memory as another phone would report it (tests); -1 reads the kernel's figure.

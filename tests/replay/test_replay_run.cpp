@@ -200,7 +200,13 @@ TEST_F(ReplayRun, ACutFileIsRefusedAndNothingIsLost) {
 TEST_F(ReplayRun, AKilledRunsReplayStillPlays) {
     const fs::path data = dir / "data";
     Child c = Start(In(data, {"--headless", "--autoplay", "--settings", settings.string()}), dir / "recorded.txt");
-    std::this_thread::sleep_for(std::chrono::seconds(8));
+    // Killed once its file holds a few seconds of play, however fast this machine runs it.
+    for (int i = 0; i < 6000; ++i) {
+        const auto files = Replays(data);
+        std::error_code ec;
+        if (!files.empty() && fs::file_size(files[0], ec) > 4000) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ::kill(c.pid, SIGKILL);
     EXPECT_EQ(c.Wait(), -1);
     const auto files = Replays(data);
@@ -239,18 +245,21 @@ TEST_F(ReplayRun, AWindowRunRiddenWithTheMouseReplaysHeadlessToTheSameReport) {
     std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\n";
     const fs::path data = dir / "data";
     Child game = Start(
-        In(data, {"--seconds", "14", "--settings", settings.string(), "--report", (dir / "recorded.json").string()}),
+        In(data, {"--seconds", "300", "--settings", settings.string(), "--report", (dir / "recorded.json").string()}),
         dir / "recorded.txt", display);
     const std::string xdo = "env DISPLAY=" + display + " xdotool ";
-    // The window shows once the game scene has drawn; then the finger goes down on the play area.
+    // The window shows once the game scene has drawn; the finger goes down once the level is in.
     const std::string find = xdo + "search --sync --onlyvisible --name Spokes > " + (dir / "window").string();
-    ASSERT_EQ(::system(("timeout 30 " + find).c_str()), 0) << Slurp(dir / "recorded.txt");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(::system(("timeout 120 " + find).c_str()), 0) << Slurp(dir / "recorded.txt");
+    for (int i = 0; i < 6000 && Slurp(dir / "recorded.txt").find("scene 'Level1' loaded") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string w = Slurp(dir / "window").substr(0, Slurp(dir / "window").find('\n'));
-    const std::string ride = xdo + "mousemove --window " + w + " 270 700 mousedown 1 sleep 0.5 " +
-                             "mousemove --window " + w + " 200 650 sleep 1 mousemove --window " + w +
-                             " 340 650 sleep 1 mousemove --window " + w +
-                             " 270 640 sleep 2 mouseup 1 sleep 0.5 mousedown 1 sleep 1 mouseup 1";
+    const std::string ride =
+        xdo + "mousemove --window " + w + " 270 700 mousedown 1 sleep 0.5 " + "mousemove --window " + w +
+        " 200 650 sleep 1 mousemove --window " + w + " 340 650 sleep 1 mousemove --window " + w +
+        " 270 640 sleep 2 mouseup 1 sleep 0.5 mousedown 1 sleep 1 mouseup 1 sleep 0.5 key --window " + w +
+        " Escape"; // Esc ends the run
     EXPECT_EQ(::system(ride.c_str()), 0);
     EXPECT_EQ(game.Wait(), 0) << Slurp(dir / "recorded.txt");
     ::kill(x.pid, SIGTERM);
