@@ -85,10 +85,17 @@ std::string UsageText() {
            "  --keep-logs         keep engine logging on even when the game switches it off\n"
            "  --focus-loss AT,BACK  the window loses focus at AT seconds of the run and gets it back at\n"
            "                      BACK (a player leaving the app and returning); may be given again\n"
+           "  --replay FILE       play a recorded run again (every run records one into\n"
+           "                      <data-dir>/replays/, the newest 20 kept): the same frames, report and\n"
+           "                      stores, in a window or --headless, into an empty --data-dir (default: a new\n"
+           "                      folder under the system's temporary one); the seed, settings and options\n"
+           "                      come from the file\n"
            "  --verbose           also log routine events (debug lines)\n"
            "  --help              show this text\n"
            "\n"
-           "Exit status: 0 after a normal stop, 1 when the game could not start, 2 for a mistake in the options.\n";
+           "Exit status: 0 after a normal stop, 1 when the game could not start, 2 for a mistake in the options,\n"
+           "3 for a replay file that cannot be played (another version, cut short, damaged), 4 when a replay\n"
+           "did not reach the recorded report and stores.\n";
 }
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -157,10 +164,23 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!value(o.audioWav)) return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.input)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return std::nullopt;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;
         }
+    }
+    if (!o.replay.empty()) {
+        const std::pair<bool, const char*> fromFile[] = {
+            {o.autoplay, "--autoplay"},    {o.levels > 0, "--levels"},
+            {o.seconds > 0, "--seconds"},  {o.seedGiven, "--seed"},
+            {!o.scene.empty(), "--scene"}, {!o.settings.empty(), "--settings"},
+            {!o.input.empty(), "--input"}, {!o.focusLosses.empty(), "--focus-loss"}};
+        for (const auto& [given, option] : fromFile)
+            if (given)
+                return error = std::string(option) + " comes from the replay file; it cannot be given with --replay",
+                       std::nullopt;
     }
     if (atGiven && o.screenshot.empty())
         return error = "--at says when to take the screenshot: it needs --screenshot FILE", std::nullopt;

@@ -27,6 +27,7 @@ struct Options {
     bool help = false;
     // --focus-loss AT,BACK: the window loses focus at AT and regains it at BACK (seconds of the run).
     std::vector<std::pair<double, double>> focusLosses;
+    std::string replay; // play this recorded run again instead of a new one
 };
 
 // Parses argv; on a mistake returns nullopt with a message in error.

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,7 @@
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
 #include "platform/ui/AdOverlay.h"
+#include "replay/ReplaySession.h"
 
 namespace spokes {
 
@@ -142,11 +144,66 @@ bool LoadLayerNames(const std::string& assetsDir) {
 
 Game::Game(Options options) : options_(std::move(options)) {}
 Game::~Game() {
+    CloseStores();
+    Log::CloseFile();
+}
+
+// The world goes first (its last writes reach the stores), then the stores are closed and complete.
+void Game::CloseStores() {
     world_.reset();
     engine::Display::Close();
     AnalyticsBackend::Close();
     engine::Prefs::Close();
-    Log::CloseFile();
+}
+
+std::string Game::replayPath() const { return recording_ ? recording_->path() : std::string(); }
+
+// Reads the replay and takes the run's options from it; the data directory gets the recorded stores.
+bool Game::LoadReplay(std::string& error) {
+    replaying_ = std::make_unique<replay::Player>();
+    if (!replaying_->Load(options_.replay, error)) return false;
+    const nlohmann::json& run = replaying_->run();
+    options_.autoplay = run.value("autoplay", false);
+    options_.levels = run.value("levels", 0);
+    options_.seconds = run.value("seconds", 0.0);
+    options_.seed = run.value("seed", uint64_t{0});
+    options_.scene = run.value("scene", "");
+    if (options_.dataDir.empty()) {
+        std::string base = (std::getenv("TMPDIR") && *std::getenv("TMPDIR")) ? std::getenv("TMPDIR") : "/tmp";
+        std::string dir = base + "/spokes-replay-XXXXXX";
+        if (!::mkdtemp(dir.data())) return error = "cannot make a folder for the replay under " + base, false;
+        options_.dataDir = dir;
+    }
+    std::error_code ec;
+    fs::create_directories(options_.dataDir, ec);
+    if (!replaying_->PrepareDataDir(options_.dataDir, error)) return false;
+    const nlohmann::json& override = replaying_->header().value("settings_override", nlohmann::json());
+    if (!override.is_null()) {
+        options_.settings = options_.dataDir + "/recorded-settings.json";
+        std::ofstream(options_.settings) << override.dump(2) << "\n";
+    }
+    Log::Info("replay", "replaying " + options_.replay + " (" + std::to_string(replaying_->frames()) +
+                            " frames) into " + options_.dataDir);
+    return true;
+}
+
+bool Game::StartRecording(std::string& error) {
+    nlohmann::json override;
+    if (!options_.settings.empty()) {
+        std::string why;
+        if (!engine::ReadJsonFile(options_.settings, override, why)) override = nullptr;
+    }
+    const nlohmann::json run = {{"autoplay", options_.autoplay},
+                                {"levels", options_.levels},
+                                {"seconds", options_.seconds},
+                                {"seed", options_.seed},
+                                {"scene", options_.scene}};
+    recording_ = std::make_unique<replay::Recorder>();
+    if (recording_->Open(dataDir_, run, override, error)) return true;
+    // A run that cannot record still plays.
+    Log::Warning("replay", error + "; this run is not recorded");
+    recording_.reset();
+    return true;
 }
 
 // One game per data directory: a second would overwrite the first one's progress.
@@ -175,6 +232,7 @@ bool Game::Setup(std::string& error) {
     ::umask(077);
     Log::SetDebug(options_.verbose);
     std::string dataDir = ResolveDataDir(options_);
+    dataDir_ = dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
@@ -190,6 +248,14 @@ bool Game::Setup(std::string& error) {
     std::string assets = FindAssetsDir();
     engine::Application::SetAssetsDir(assets);
     if (!engine::Settings::Load(assets + "/settings.json", options_.settings, error)) return false;
+    if (replaying_ && !replaying_->SameSettings(error)) return refusal_ = 3, false;
+    if (replaying_ && !engine::Settings::GetString("analytics.collector_url").empty()) {
+        // A replay's events were sent once already, by the run it replays: nothing goes to the collector.
+        nlohmann::json settings = engine::Settings::Json();
+        settings["analytics"]["collector_url"] = "";
+        engine::Settings::SetJson(std::move(settings));
+        Log::Info("replay", "the analytics collector is left out of the replay; its rows stay unsent");
+    }
     engine::Application::SetReachabilityMode(
         ParseReachability(engine::Settings::GetString("network.reachability", "auto")));
     // Device memory as another phone would report it (tests); -1 reads the kernel's figure.
@@ -210,6 +276,11 @@ bool Game::Setup(std::string& error) {
     // A recording covers the run from its first frame, sounds or not.
     if (!options_.audioWav.empty()) world_->GetSystem<engine::AudioSystem>().OpenOutput();
     if (!OpenDisplay(error) || !LoadInputScript(error)) return false;
+    // From here on the run's outside facts are written down, or come from the replay.
+    if (replaying_)
+        replaying_->Start();
+    else if (!StartRecording(error))
+        return false;
     auto& scenes = world_->scenes();
     scenes.SetSource(MakeSceneSource(assets));
     nlohmann::json build;
@@ -231,6 +302,12 @@ bool Game::OpenDisplay(std::string& error) {
     engine::DisplayOptions d;
     d.headless = options_.headless;
     d.needPixels = !options_.screenshot.empty(); // headless runs draw only when a picture is wanted
+    if (replaying_) {
+        // The recorded screen, so the interface lays out as it did.
+        const auto screen = replaying_->header().value("screen", nlohmann::json::array({d.width, d.height}));
+        d.width = screen.at(0).get<int>();
+        d.height = screen.at(1).get<int>();
+    }
     // Nobody could see or ride a desktop run without its window, and nothing would end it.
     d.offscreenFallback = false;
     if (!engine::Display::Open(d)) {
@@ -376,9 +453,14 @@ int Game::Run() {
     // installs its own handlers only where none are set, leaves these alone).
     InstallQuitSignals();
     std::string error;
+    if (!options_.replay.empty() && !LoadReplay(error)) {
+        Log::Error("replay", error);
+        return 3;
+    }
     if (!Setup(error)) {
         if (!engine::Application::QuitRequested()) {
-            Log::Error("app", error);
+            Log::Error(refusal_ ? "replay" : "app", error);
+            if (refusal_) return refusal_;
             exitReason_ = "setup failed";
             WriteReport();
             return 1;
@@ -386,27 +468,78 @@ int Game::Run() {
         // Asked to quit while setting up (the first load stops for it): an ordinary end.
         exitReason_ = engine::Application::QuitReason();
     } else {
-        Log::Info("app", DescribeRunEnd(options_));
-        if (options_.headless)
+        Log::Info("app", replaying_ ? "runs until the recording's frames are played" : DescribeRunEnd(options_));
+        if (replaying_)
+            RunReplay();
+        else if (options_.headless)
             RunHeadless();
         else
             RunDesktop();
     }
     if (!world_) {
         WriteReport();
-        return 0;
+        return FinishReplay();
     }
     TakeScreenshotIfDue(true);
     world_->BroadcastQuit();
     engine::Application::NotifyQuit();
     WriteReport();
+    return FinishReplay();
+}
+
+// Closes the stores, then seals the recording with the report and the stores, or compares a replay's
+// with the recorded ones.
+int Game::FinishReplay() {
+    if (!recording_ && !replaying_) return 0;
+    const nlohmann::json report = Report();
+    CloseStores();
+    if (recording_) {
+        recording_->Finish(frames_, exitReason_, report, dataDir_);
+        return 0;
+    }
+    if (replayClosed_) {
+        Log::Info("replay", "the window was closed before the replay's end");
+        return 0;
+    }
+    if (!replaying_->ended()) {
+        Log::Info("replay", "the recording stops after " + std::to_string(replaying_->frames()) +
+                                " frames without its end (that run was ended abruptly); all of them were played");
+        return 0;
+    }
+    const std::vector<std::string> differences = replaying_->Compare(report, dataDir_);
+    for (const std::string& d : differences)
+        Log::Error("replay", d);
+    if (!differences.empty()) return 4;
+    Log::Info("replay", "the replay reached the recorded report and stores");
     return 0;
 }
 
-void Game::Frame(double realDelta) {
-    if (engine::Display::PumpEvents()) engine::Application::Quit("window closed");
+void Game::RunReplay() {
+    using Clock = std::chrono::steady_clock;
+    while (!ShouldStop() && replaying_->HasFrame()) {
+        const int64_t ns = replaying_->DeltaNs();
+        const double dt = ns < 0 ? kHeadlessFrame : std::chrono::duration<double>(std::chrono::nanoseconds(ns)).count();
+        const auto start = Clock::now();
+        Frame(dt, ns);
+        // In a window the frames take the time they took.
+        if (!options_.headless) std::this_thread::sleep_until(start + std::chrono::duration<double>(dt));
+    }
+    if (!replaying_->HasFrame() && !engine::Application::QuitRequested()) exitReason_ = replaying_->EndReason();
+}
+
+void Game::Frame(double realDelta, int64_t deltaNs) {
+    if (recording_) recording_->BeginFrame(deltaNs);
+    if (replaying_) replaying_->BeginFrame(*world_);
+    if (engine::Display::PumpEvents()) {
+        replayClosed_ = replaying_ != nullptr; // a replay's window closed: it stops where it was
+        engine::Application::Quit("window closed");
+    }
+    if (recording_) recording_->AfterPump();
+    if (replaying_) replaying_->AfterPump(!options_.headless);
     world_->Frame(realDelta);
     QuitOnEscape();
+    if (recording_) recording_->EndFrame();
+    if (replaying_) replaying_->EndFrame();
     ++frames_;
     realSeconds_ += realDelta;
     TakeScreenshotIfDue(false);
@@ -436,19 +569,25 @@ void Game::RunDesktop() {
         int fps = engine::Application::TargetFrameRate();
         auto target = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60));
         auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
+        // Whole nanoseconds, so a replay computes the very same double from what it recorded.
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last);
+        double dt = std::chrono::duration<double>(ns).count();
         last = now;
-        Frame(dt);
+        Frame(dt, ns.count());
         auto spent = Clock::now() - now;
         if (spent < target) std::this_thread::sleep_for(target - spent);
     }
 }
 
-void Game::WriteReport() {
-    if (options_.report.empty()) return;
+nlohmann::json Game::Report() const {
     RunRecorder::Totals totals{frames_, world_ ? world_->time().time : 0.0, realSeconds_,
                                world_ ? world_->scenes().scenesLoadedTotal() : 0, exitReason_};
-    const nlohmann::json r = recorder_.Report(totals);
+    return recorder_.Report(totals);
+}
+
+void Game::WriteReport() {
+    if (options_.report.empty()) return;
+    const nlohmann::json r = Report();
     std::ofstream out(options_.report, std::ios::trunc);
     if (!out) {
         Log::Error("app", "cannot write the report " + options_.report);

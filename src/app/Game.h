@@ -13,6 +13,10 @@ namespace engine {
 class World;
 class SceneSource;
 } // namespace engine
+namespace replay {
+class Recorder;
+class Player;
+} // namespace replay
 
 namespace spokes {
 
@@ -20,8 +24,11 @@ class Game {
 public:
     explicit Game(Options options);
     ~Game();
-    // Exit code: 0 after a normal stop, 1 when set-up failed.
+    // Exit code: 0 after a normal stop, 1 when set-up failed, 3 for a replay that cannot be played, 4 for
+    // a replay that did not reach the recorded end.
     int Run();
+    // The replay this run is writing ("" when none).
+    std::string replayPath() const;
     // Called after every frame with the frames run so far: tests and benchmarks look at steady frames.
     void SetFrameObserver(std::function<void(uint64_t frames)> observer) { frameObserver_ = std::move(observer); }
 
@@ -39,9 +46,16 @@ private:
     void TakeScreenshotIfDue(bool atExit);
     void RunHeadless();
     void RunDesktop();
-    void Frame(double realDelta);
+    void RunReplay();
+    // deltaNs: the real time measured for the frame; -1 for the headless step.
+    void Frame(double realDelta, int64_t deltaNs = -1);
     bool ShouldStop();
+    nlohmann::json Report() const;
     void WriteReport();
+    bool LoadReplay(std::string& error);
+    bool StartRecording(std::string& error);
+    void CloseStores();
+    int FinishReplay();
 
     engine::DataDirLock dataLock_; // first, so it is let go last
     Options options_;
@@ -52,7 +66,12 @@ private:
     double realSeconds_ = 0;
     bool screenshotTaken_ = false;
     std::function<void(uint64_t)> frameObserver_;
-    std::string levelScene_;                     // set when --scene names a level: it runs inside the game scene
+    std::string levelScene_; // set when --scene names a level: it runs inside the game scene
+    std::string dataDir_;
+    std::unique_ptr<replay::Recorder> recording_;
+    std::unique_ptr<replay::Player> replaying_;
+    int refusal_ = 0; // the exit code of a replay refused during set-up
+    bool replayClosed_ = false;
     static constexpr size_t kGameSceneIndex = 2; // splash 0, loading 1, game 2
 };
 

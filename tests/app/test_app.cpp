@@ -292,8 +292,9 @@ TEST(Binary, TheDataDirAndEveryFileInItAreTheOwnersOnly) {
     };
     EXPECT_TRUE(allThere) << Slurp(err);
     EXPECT_EQ(mode(dir), 0700);
-    for (const auto& entry : fs::directory_iterator(dir))
-        EXPECT_EQ(mode(entry.path()), 0600) << entry.path();
+    // Folders inside (the replays) are the owner's too.
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        EXPECT_EQ(mode(entry.path()), entry.is_directory() ? 0700 : 0600) << entry.path();
     kill(game, SIGKILL);
     ExitCode(game);
     fs::remove(err);

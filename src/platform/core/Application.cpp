@@ -50,7 +50,7 @@ struct AppState {
     std::atomic<int> sleepTimeout{Application::kSleepNever};
     std::atomic<ReachabilityMode> reachMode{ReachabilityMode::Auto};
     std::atomic<bool> paused{false}, quitRequested{false}, headless{false};
-    std::atomic<int> totalOverride{-1}, availableOverride{-1};
+    std::atomic<int> totalOverride{-1}, availableOverride{-1}, routedOverride{-1};
 
     std::mutex mutex; // guards everything below
     std::function<bool(const std::string&)> urlHandler;
@@ -61,6 +61,7 @@ struct AppState {
     std::string assetsDir = "assets";
     std::string memInfoPath = "/proc/meminfo";
     unsigned pauseCauses = 0; // bits of PauseCause
+    std::function<void(Application::PauseCause, bool)> pauseTap;
 };
 
 AppState& State() {
@@ -296,9 +297,13 @@ NetworkReachability Application::InternetReachability() {
     case ReachabilityMode::Auto:
         break;
     }
-    const bool routed = HasDefaultRouteV4() || HasDefaultRouteV6();
+    const int pinned = State().routedOverride.load();
+    const bool routed = pinned >= 0 ? pinned > 0 : KernelRouted();
     return routed ? NetworkReachability::ReachableViaLocalArea : NetworkReachability::NotReachable;
 }
+
+bool Application::KernelRouted() { return HasDefaultRouteV4() || HasDefaultRouteV6(); }
+void Application::OverrideRouted(int routed) { State().routedOverride = routed < 0 ? -1 : (routed > 0 ? 1 : 0); }
 
 bool Application::OpenURL(const std::string& url) {
     if (!IsAllowedUrl(url)) {
@@ -333,16 +338,24 @@ void Application::RemoveListener(int id) {
     std::erase_if(s.listeners, [id](const Listener& l) { return l.id == id; });
 }
 
+void Application::SetPauseTap(std::function<void(PauseCause, bool)> tap) {
+    std::lock_guard lock(State().mutex);
+    State().pauseTap = std::move(tap);
+}
+
 void Application::SetPaused(PauseCause cause, bool on) {
     const unsigned bit = 1u << static_cast<unsigned>(cause);
     bool was = false, now = false;
+    std::function<void(PauseCause, bool)> tap;
     {
         std::lock_guard lock(State().mutex);
+        tap = State().pauseTap;
         unsigned& causes = State().pauseCauses;
         was = causes != 0;
         causes = on ? (causes | bit) : (causes & ~bit);
         now = causes != 0;
     }
+    if (tap) tap(cause, on);
     if (was != now) NotifyPause(now);
 }
 

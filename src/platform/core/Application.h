@@ -37,6 +37,10 @@ public:
     static ReachabilityMode GetReachabilityMode();
     // Auto: a non-loopback interface that carries a default route.
     static NetworkReachability InternetReachability();
+    // The route tables' own answer, whatever the mode.
+    static bool KernelRouted();
+    // What Auto answers instead of the route tables (a replay gives the recorded answer); < 0 reads them.
+    static void OverrideRouted(int routed);
 
     // Hands the address to the system browser without a shell; only http(s) and mailto.
     static bool OpenURL(const std::string& url);
@@ -52,6 +56,8 @@ public:
     // notice fires when the whole state changes, so a focus regained under an ad resumes nothing.
     enum class PauseCause { FocusLost, Covered };
     static void SetPaused(PauseCause cause, bool on);
+    // Hears every SetPaused call (a recording keeps the window's focus changes).
+    static void SetPauseTap(std::function<void(PauseCause, bool)> tap);
     // The notice itself; a resume clears every cause.
     static void NotifyPause(bool paused);
     static void NotifyQuit();

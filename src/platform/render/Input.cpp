@@ -11,15 +11,7 @@ namespace engine {
 
 namespace {
 
-struct Queued {
-    enum class Kind { Pointer, Key, Text } kind;
-    PointerEventType type = PointerEventType::Down;
-    long long source = 0;
-    Vector2 position{0, 0};
-    Key key = Key::None;
-    bool down = false;
-    std::string text;
-};
+using Queued = QueuedInput;
 
 struct Active {
     int fingerId;
@@ -35,6 +27,7 @@ struct State {
     std::set<Key> held, downs, ups;
     std::string text;
     Vector2 mouse{0, 0};
+    std::function<void(const std::vector<Queued>&)> tap;
 };
 
 State& S() {
@@ -104,6 +97,10 @@ void Input::QueueText(const std::string& utf8) {
     S().queue.push_back(std::move(q));
 }
 
+void Input::Queue(const QueuedInput& event) { S().queue.push_back(event); }
+void Input::DiscardQueued() { S().queue.clear(); }
+void Input::SetFrameTap(std::function<void(const std::vector<QueuedInput>&)> tap) { S().tap = std::move(tap); }
+
 void Input::BeginFrame() {
     State& s = S();
     // Touches that ended last frame are gone; the rest start the frame stationary.
@@ -121,6 +118,7 @@ void Input::BeginFrame() {
     s.downs.clear();
     s.ups.clear();
     s.text.clear();
+    if (s.tap) s.tap(s.queue);
     std::vector<Queued> queue;
     queue.swap(s.queue);
     for (const Queued& q : queue) {
@@ -158,7 +156,11 @@ void Input::BeginFrame() {
     if (!s.touches.empty()) s.mouse = s.touches.front().position;
 }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() {
+    auto tap = std::move(S().tap);
+    S() = State{};
+    S().tap = std::move(tap);
+}
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
 const Touch& Input::GetTouch(int index) { return S().touches.at(static_cast<size_t>(index)); }

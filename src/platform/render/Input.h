@@ -1,5 +1,6 @@
 // Input: the frame's pointer (mouse as one finger, or real touches), keys and typed text.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,17 @@ enum class Key : int {
     F12,
 };
 
+// One device event as it waits for the next frame (what a window, a script or a replay queued).
+struct QueuedInput {
+    enum class Kind { Pointer, Key, Text } kind = Kind::Pointer;
+    PointerEventType type = PointerEventType::Down;
+    long long source = 0;
+    Vector2 position{0, 0};
+    Key key = Key::None;
+    bool down = false;
+    std::string text;
+};
+
 class Input {
 public:
     // ---- reading (the interface toolkit reads first; the game hears pointers through it) ----
@@ -116,6 +128,11 @@ public:
     static void QueuePointer(PointerEventType type, long long source, Vector2 position);
     static void QueueKey(Key key, bool down);
     static void QueueText(const std::string& utf8);
+    static void Queue(const QueuedInput& event);
+    // Drops what is queued and not yet read (a replay in a window plays its own events, not the mouse's).
+    static void DiscardQueued();
+    // Hears every frame's queued events just before they become the frame's state (a recording).
+    static void SetFrameTap(std::function<void(const std::vector<QueuedInput>&)> tap);
     // Turns the queued events into this frame's state (the input system calls it first thing).
     static void BeginFrame();
     static void Reset();

@@ -10,6 +10,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Outcomes.h"
 #include "platform/serial/Settings.h"
 
 namespace engine {
@@ -65,8 +66,17 @@ void CrashReporting::CheckAndFixDependenciesAsync(std::function<void(DependencyS
 }
 
 void CrashReporting::OnInput() {
-    if (!worker_.joinable() || !answered_) return;
-    worker_.join();
+    if (Outcomes::Replaying()) {
+        // The answer arrives at the recorded frame and is the recorded one, whatever this machine says.
+        auto due = Outcomes::TakeDue(Outcomes::Channel::Dependencies);
+        if (due.empty() || due.front().payload.size() != 1) return;
+        if (worker_.joinable()) worker_.join();
+        answer_ = static_cast<DependencyStatus>(static_cast<unsigned char>(due.front().payload[0]));
+    } else {
+        if (!worker_.joinable() || !answered_) return;
+        worker_.join();
+        Outcomes::Delivered(Outcomes::Channel::Dependencies, 0, std::string(1, static_cast<char>(answer_)));
+    }
     std::vector<Waiting> waiting;
     waiting.swap(waiting_);
     for (auto& w : waiting)

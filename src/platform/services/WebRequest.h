@@ -42,6 +42,9 @@ struct WebResponse {
     bool ok() const { return result == WebResult::Success; }
     // Case-insensitive; empty when absent.
     std::string Header(const std::string& name) const;
+    // Compact bytes of the whole answer, and back (a recording keeps answers as they came).
+    std::string Serialize() const;
+    static bool Deserialize(const std::string& bytes, WebResponse& out);
 };
 
 } // namespace engine

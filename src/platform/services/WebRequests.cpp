@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Outcomes.h"
 #include "platform/services/WebTransport.h"
 
 namespace engine {
@@ -95,6 +98,34 @@ std::string WebResponse::Header(const std::string& name) const {
     return {};
 }
 
+std::string WebResponse::Serialize() const {
+    nlohmann::json j = {{"result", static_cast<int>(result)},
+                        {"status", status},
+                        {"error", error},
+                        {"body", nlohmann::json::binary(std::vector<uint8_t>(body.begin(), body.end()))},
+                        {"headers", headers},
+                        {"seconds", seconds}};
+    const std::vector<uint8_t> bytes = nlohmann::json::to_cbor(j);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool WebResponse::Deserialize(const std::string& bytes, WebResponse& out) {
+    const nlohmann::json j = nlohmann::json::from_cbor(bytes, true, false);
+    if (!j.is_object() || !j.contains("body") || !j["body"].is_binary()) return false;
+    try {
+        out.result = static_cast<WebResult>(j.at("result").get<int>());
+        out.status = j.at("status").get<long>();
+        out.error = j.at("error").get<std::string>();
+        const auto& body = j["body"].get_binary();
+        out.body.assign(body.begin(), body.end());
+        out.headers = j.at("headers").get<std::vector<std::pair<std::string, std::string>>>();
+        out.seconds = j.at("seconds").get<double>();
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+    return true;
+}
+
 WebRequests::WebRequests() = default;
 
 WebRequests::~WebRequests() { transport_.reset(); } // joins the worker before the queue goes
@@ -108,6 +139,7 @@ WebRequestHandle WebRequests::Send(WebRequest request, Callback done, const Obje
     const uint64_t id = nextId_++;
     pending_[id] = Pending{std::move(done), owner ? owner->AliveToken() : nullptr};
     if (request.timeoutSeconds <= 0) request.timeoutSeconds = 30;
+    if (Outcomes::Replaying()) return WebRequestHandle{id}; // its answer comes from the recording
 
     WebResponse refused;
     if (std::string problem = CheckRequest(request); !problem.empty()) {
@@ -134,12 +166,23 @@ bool WebRequests::Cancel(WebRequestHandle handle) {
 
 void WebRequests::OnInput() {
     std::vector<std::pair<uint64_t, WebResponse>> batch;
-    {
+    if (Outcomes::Replaying()) {
+        for (auto& e : Outcomes::TakeDue(Outcomes::Channel::Web)) {
+            WebResponse r;
+            if (!WebResponse::Deserialize(e.payload, r)) {
+                r = WebResponse{};
+                r.error = "the recorded answer could not be read";
+            }
+            batch.emplace_back(e.id, std::move(r));
+        }
+        if (batch.empty()) return;
+    } else {
         std::lock_guard lock(mutex_);
         if (finished_.empty()) return;
         batch.swap(finished_);
     }
     for (auto& [id, response] : batch) {
+        if (Outcomes::Listening()) Outcomes::Delivered(Outcomes::Channel::Web, id, response.Serialize());
         auto it = pending_.find(id);
         if (it == pending_.end()) continue; // cancelled
         Pending p = std::move(it->second);
