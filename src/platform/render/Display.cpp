@@ -51,6 +51,30 @@ uint64_t& Presented() {
     return frames;
 }
 
+std::string& PendingScreenshot() {
+    static std::string path;
+    return path;
+}
+
+// Between drawing and presenting, the frame is readable on every display.
+bool g_presenting = false;
+
+bool WriteFrame(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!Display::ReadPixels(rgba, w, h)) {
+        Log::Warning("render", "screenshot " + path + " not saved: nothing is drawn on this display");
+        return false;
+    }
+    std::string err;
+    if (!ImageFile::WritePng(path, rgba.data(), w, h, err)) {
+        Log::Error("render", err);
+        return false;
+    }
+    Log::Debug("render", "screenshot saved to " + path);
+    return true;
+}
+
 void PublishSize() {
     if (auto& d = Device()) Application::SetScreenSize(d->drawableWidth(), d->drawableHeight());
 }
@@ -89,6 +113,7 @@ void Display::OpenWith(std::unique_ptr<DisplayDevice> device) {
 void Display::Close() {
     Device().reset();
     Presented() = 0;
+    PendingScreenshot().clear();
 }
 bool Display::IsOpen() { return Device() != nullptr; }
 DisplayKind Display::kind() { return Device() ? Device()->kind() : DisplayKind::None; }
@@ -105,6 +130,13 @@ bool Display::PumpEvents() {
 
 void Display::Present() {
     if (!Device()) return;
+    if (!PendingScreenshot().empty()) {
+        const std::string path = std::move(PendingScreenshot());
+        PendingScreenshot().clear();
+        g_presenting = true;
+        WriteFrame(path);
+        g_presenting = false;
+    }
     Device()->Swap();
     ++Presented();
 }
@@ -132,26 +164,27 @@ void Display::WaitForGpu() {
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     auto* backend = ActiveRenderBackend();
-    if (!backend || !backend->ReadFrame(rgba, w, h)) return false;
+    if (!backend || (kind() == DisplayKind::Window && !g_presenting)) return false;
+    if (!backend->ReadFrame(rgba, w, h)) return false;
     ImageFile::FlipRows(rgba, w, h);
     return true;
 }
 
 bool Display::SaveScreenshot(const std::string& path) {
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!ReadPixels(rgba, w, h)) {
-        Log::Warning("render", "screenshot " + path + " not saved: nothing is drawn on this display");
-        return false;
-    }
-    std::string err;
-    if (!ImageFile::WritePng(path, rgba.data(), w, h, err)) {
-        Log::Error("render", err);
-        return false;
-    }
-    Log::Debug("render", "screenshot saved to " + path);
+    if (kind() != DisplayKind::Window) return WriteFrame(path);
+    RequestScreenshot(path);
     return true;
 }
+
+void Display::RequestScreenshot(const std::string& path) {
+    if (!HasPixels()) {
+        Log::Warning("render", "screenshot " + path + " not saved: nothing is drawn on this display");
+        return;
+    }
+    PendingScreenshot() = path;
+}
+
+bool Display::ScreenshotPending() { return !PendingScreenshot().empty(); }
 
 std::string Display::NextScreenshotPath() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
