@@ -1,8 +1,16 @@
 // Display: picks and owns the display device, and serves screenshots from the drawn frame.
 #include "platform/render/Display.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -54,6 +62,24 @@ uint64_t& Presented() {
 std::string& PendingScreenshot() {
     static std::string path;
     return path;
+}
+
+// Seconds since the process started (from the kernel's start time, to its 10 ms tick); < 0 unknown.
+double SecondsSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')'); // the command name may hold spaces
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) {
+            timespec now{};
+            clock_gettime(CLOCK_BOOTTIME, &now);
+            const double started = std::strtod(field.c_str(), nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+            return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
+        }
+    return -1;
 }
 
 // Between drawing and presenting, the frame is readable on every display.
@@ -138,7 +164,12 @@ void Display::Present() {
         g_presenting = false;
     }
     Device()->Swap();
-    ++Presented();
+    if (++Presented() == 1 && Device()->kind() == DisplayKind::Window) {
+        char line[80];
+        std::snprintf(line, sizeof line, "first frame shown %.3f s after the process started",
+                      SecondsSinceProcessStart());
+        Log::Info("render", line);
+    }
 }
 uint64_t Display::framesPresented() { return Presented(); }
 

@@ -858,14 +858,13 @@ private:
             BindSceneTarget();
         } else if (auto* t2 = dynamic_cast<const Texture2D*>(&tex)) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-            const void* px = t2->pixels().empty() ? nullptr : t2->pixels().data();
+            const size_t bytes = static_cast<size_t>(g->width) * static_cast<size_t>(g->height) * 4;
+            const uint8_t* px = t2->pixels().size() >= bytes ? t2->pixels().data() : nullptr;
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g->width, g->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
             if (linear) {
-                glGenerateMipmap(GL_TEXTURE_2D);
+                const int levels = UploadMipmaps(px, g->width, g->height);
                 // The quality limit skips the largest levels, never past the smallest one.
-                int levels = 0;
-                for (int side = std::max(g->width, g->height); side > 1; side /= 2)
-                    ++levels;
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
                                 std::min(levels, QualitySettings::globalTextureMipmapLimit()));
             }
@@ -873,6 +872,39 @@ private:
         return g;
     }
 
+    // The smaller levels of the bound texture, each the 2 x 2 average of the one above, made here:
+    // the driver's own mipmap pass compiles shaders first, a long wait for the first texture.
+    // Returns the last level.
+    static int UploadMipmaps(const uint8_t* px, int w, int h) {
+        int level = 0;
+        const uint8_t* src = px;
+        std::vector<uint8_t> levelA, levelB;
+        while (w > 1 || h > 1) {
+            const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+            ++level;
+            if (src) {
+                levelB.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+                auto at = [&](int x, int y) {
+                    return src + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                };
+                uint8_t* o = levelB.data();
+                for (int y = 0; y < nh; ++y) {
+                    const int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+                    for (int x = 0; x < nw; ++x, o += 4) {
+                        const int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+                        const uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+                        for (int k = 0; k < 4; ++k)
+                            o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                    }
+                }
+                levelA.swap(levelB);
+                src = levelA.data();
+            }
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
+            w = nw, h = nh;
+        }
+        return level;
+    }
     // Frames are drawn straight into the surface (no copy): off-screen it keeps them after the swap;
     // a window's back buffer is read before its swap when a screenshot is asked for (Display::Present).
     GLsync lastFrame_ = nullptr;

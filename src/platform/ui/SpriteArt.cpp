@@ -2,8 +2,12 @@
 #include "platform/ui/SpriteArt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/render/Texture.h"
 
@@ -338,11 +342,13 @@ std::vector<std::shared_ptr<Sprite>> BuildSpriteArt() {
     auto atlas = std::make_shared<Texture2D>(kAtlasW, kAtlasH, Color(1, 1, 1, 0));
     atlas->SetName("ui_atlas");
     atlas->wrapMode = WrapMode::Clamp;
+    const std::vector<Art> arts = Arts();
     std::vector<std::shared_ptr<Sprite>> out;
+    std::vector<std::pair<int, int>> at; // where each piece is painted
     int x = kPad, y = kPad, rowH = 0;
-    for (auto& art : Arts()) {
+    for (const auto& art : arts) {
         if (x + art.w + kPad > kAtlasW) x = kPad, y += rowH + kPad * 2, rowH = 0;
-        Paint(*atlas, x, y, art);
+        at.emplace_back(x, y);
         auto s = std::make_shared<Sprite>();
         s->name = art.name;
         s->texture = atlas;
@@ -354,6 +360,20 @@ std::vector<std::shared_ptr<Sprite>> BuildSpriteArt() {
         x += art.w + kPad * 2;
         rowH = std::max(rowH, art.h);
     }
+    // Painting is most of the interface's start-up; each piece has its own patch of the atlas, so
+    // they are painted side by side.
+    std::atomic<size_t> next{0};
+    auto paint = [&] {
+        for (size_t i = next++; i < arts.size(); i = next++)
+            Paint(*atlas, at[i].first, at[i].second, arts[i]);
+    };
+    std::vector<std::thread> helpers;
+    const unsigned cores = std::thread::hardware_concurrency();
+    for (unsigned t = 1; t < std::clamp(cores, 1u, 6u); ++t)
+        helpers.emplace_back(paint);
+    paint();
+    for (auto& t : helpers)
+        t.join();
     atlas->Apply();
     return out;
 }
