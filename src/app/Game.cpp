@@ -36,6 +36,7 @@
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
 #include "platform/ui/AdOverlay.h"
+#include "platform/ui/Sprite.h"
 
 namespace spokes {
 
@@ -185,6 +186,8 @@ bool Game::Setup(std::string& error) {
     if (!Log::OpenFile(dataDir + "/player.log")) Log::Warning("app", "cannot open " + dataDir + "/player.log");
     Log::SetPinned(options_.keepLogs);
 
+    // The interface's art is painted while the rest sets up and the display opens.
+    engine::SpriteLibrary::PrepareBuiltins();
     std::string assets = FindAssetsDir();
     engine::Application::SetAssetsDir(assets);
     if (!engine::Settings::Load(assets + "/settings.json", options_.settings, error)) return false;

@@ -858,11 +858,30 @@ private:
             BindSceneTarget();
         } else if (auto* t2 = dynamic_cast<const Texture2D*>(&tex)) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-            const size_t bytes = static_cast<size_t>(g->width) * static_cast<size_t>(g->height) * 4;
-            const uint8_t* px = t2->pixels().size() >= bytes ? t2->pixels().data() : nullptr;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g->width, g->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            const size_t pixels = static_cast<size_t>(g->width) * static_cast<size_t>(g->height);
+            const uint8_t* px = t2->pixels().size() >= pixels * 4 ? t2->pixels().data() : nullptr;
+            // White with alpha (glyph atlases) is kept as its alpha alone, a quarter of the memory,
+            // and read back as white through the swizzle: the same samples.
+            std::vector<uint8_t> alpha;
+            if (px && AllWhite(px, pixels)) {
+                alpha.resize(pixels);
+                for (size_t i = 0; i < pixels; ++i)
+                    alpha[i] = px[i * 4 + 3];
+            }
+            const bool alphaOnly = !alpha.empty();
+            auto swizzle = [&](GLenum channel, GLenum own) {
+                glTexParameteri(GL_TEXTURE_2D, channel,
+                                static_cast<GLint>(alphaOnly ? (own == GL_ALPHA ? GL_RED : GL_ONE) : own));
+            };
+            swizzle(GL_TEXTURE_SWIZZLE_R, GL_RED);
+            swizzle(GL_TEXTURE_SWIZZLE_G, GL_GREEN);
+            swizzle(GL_TEXTURE_SWIZZLE_B, GL_BLUE);
+            swizzle(GL_TEXTURE_SWIZZLE_A, GL_ALPHA);
+            const int channels = alphaOnly ? 1 : 4;
+            const uint8_t* data = alphaOnly ? alpha.data() : px;
+            TexImage(0, channels, g->width, g->height, data);
             if (linear) {
-                const int levels = UploadMipmaps(px, g->width, g->height);
+                const int levels = UploadMipmaps(data, channels, g->width, g->height);
                 // The quality limit skips the largest levels, never past the smallest one.
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
@@ -872,39 +891,54 @@ private:
         return g;
     }
 
+    static bool AllWhite(const uint8_t* px, size_t pixels) {
+        for (size_t i = 0; i < pixels; ++i)
+            if ((px[i * 4] & px[i * 4 + 1] & px[i * 4 + 2]) != 255) return false;
+        return true;
+    }
+
+    static void TexImage(int level, int channels, int w, int h, const uint8_t* data) {
+        if (channels == 1)
+            glTexImage2D(GL_TEXTURE_2D, level, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, data);
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
+
     // The smaller levels of the bound texture, each the 2 x 2 average of the one above, made here:
     // the driver's own mipmap pass compiles shaders first, a long wait for the first texture.
     // Returns the last level.
-    static int UploadMipmaps(const uint8_t* px, int w, int h) {
+    static int UploadMipmaps(const uint8_t* px, int channels, int w, int h) {
         int level = 0;
         const uint8_t* src = px;
         std::vector<uint8_t> levelA, levelB;
+        const size_t n = static_cast<size_t>(channels);
         while (w > 1 || h > 1) {
             const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
             ++level;
             if (src) {
-                levelB.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+                levelB.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * n);
                 auto at = [&](int x, int y) {
-                    return src + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+                    return src + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * n;
                 };
                 uint8_t* o = levelB.data();
                 for (int y = 0; y < nh; ++y) {
                     const int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
-                    for (int x = 0; x < nw; ++x, o += 4) {
+                    for (int x = 0; x < nw; ++x, o += n) {
                         const int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
                         const uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
-                        for (int k = 0; k < 4; ++k)
+                        for (size_t k = 0; k < n; ++k)
                             o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
                     }
                 }
                 levelA.swap(levelB);
                 src = levelA.data();
             }
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, src);
+            TexImage(level, channels, nw, nh, src);
             w = nw, h = nh;
         }
         return level;
     }
+
     // Frames are drawn straight into the surface (no copy): off-screen it keeps them after the swap;
     // a window's back buffer is read before its swap when a screenshot is asked for (Display::Present).
     GLsync lastFrame_ = nullptr;

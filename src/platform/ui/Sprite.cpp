@@ -1,6 +1,7 @@
 // Sprite: uv arithmetic and the name lookup of built-in and file sprites.
 #include "platform/ui/Sprite.h"
 
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -29,15 +30,20 @@ struct Library {
     std::map<std::string, std::shared_ptr<const Sprite>> byName;
     std::set<std::string> missing;
     bool built = false;
+    std::future<std::vector<std::shared_ptr<Sprite>>> painting;
     void Build() {
         if (built) return;
         built = true;
-        for (auto& s : BuildSpriteArt())
+        for (auto& s : painting.valid() ? painting.get() : BuildSpriteArt())
             byName[s->name] = s;
     }
 };
-Library& Lib() {
+Library& Unbuilt() {
     static Library lib;
+    return lib;
+}
+Library& Lib() {
+    Library& lib = Unbuilt();
     lib.Build();
     return lib;
 }
@@ -72,6 +78,11 @@ std::shared_ptr<const Sprite> SpriteLibrary::Inline(int index) {
 int SpriteLibrary::InlineCount() { return static_cast<int>(std::size(kInline)); }
 
 const Sprite& SpriteLibrary::White() { return *Find(sprites::kWhite); }
+
+void SpriteLibrary::PrepareBuiltins() {
+    Library& lib = Unbuilt();
+    if (!lib.built && !lib.painting.valid()) lib.painting = std::async(std::launch::async, BuildSpriteArt);
+}
 
 void SpriteLibrary::Add(std::shared_ptr<const Sprite> sprite) {
     auto& lib = Lib();

@@ -57,6 +57,9 @@ public:
     static const Sprite& White();
     // Adds or replaces a named sprite (tests, generated icons).
     static void Add(std::shared_ptr<const Sprite> sprite);
+    // Starts painting the built-in art on a worker thread while the game sets up; the first
+    // lookup waits for it.
+    static void PrepareBuiltins();
 };
 
 } // namespace engine

@@ -74,8 +74,7 @@ TEST_F(ScaledFrame, AScreenshotIsTheFrameItWasAskedFor) {
         world = std::make_unique<World>();
         MeshRenderer& block = Build();
         Frame();
-        const std::string path =
-            ::testing::TempDir() + "/spokes-scaled-shot-" + std::to_string(::getpid()) + ".png";
+        const std::string path = ::testing::TempDir() + "/spokes-scaled-shot-" + std::to_string(::getpid()) + ".png";
         std::filesystem::remove(path);
         Display::RequestScreenshot(path);
         block.sharedMaterial()->color = {1, 0, 0, 1}; // the next frame differs from the last
@@ -159,9 +158,11 @@ TEST(ProgramCache, AFileTheDriverCannotUseIsCompiledAgainAndWrittenAnew) {
         std::string (*make)(const std::string& good);
     };
     const Spoil spoils[] = {
-        {"another driver's", [](const std::string& g) { return "spokes program 1\nsome other GL\n" + g.substr(g.find('\n', 17) + 1); }},
+        {"another driver's",
+         [](const std::string& g) { return "spokes program 1\nsome other GL\n" + g.substr(g.find('\n', 17) + 1); }},
         {"cut short", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
-        {"garbage after the header", [](const std::string& g) { return g.substr(0, g.find('\n', 17) + 1) + std::string(64, 'x'); }},
+        {"garbage after the header",
+         [](const std::string& g) { return g.substr(0, g.find('\n', 17) + 1) + std::string(64, 'x'); }},
         {"empty", [](const std::string&) { return std::string(); }},
     };
     for (const Spoil& s : spoils) {
