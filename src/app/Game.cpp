@@ -142,6 +142,7 @@ bool LoadLayerNames(const std::string& assetsDir) {
 
 Game::Game(Options options) : options_(std::move(options)) {}
 Game::~Game() {
+    engine::SpriteLibrary::FinishBuiltins(); // a short run may end before the art is painted
     world_.reset();
     engine::Display::Close();
     AnalyticsBackend::Close();

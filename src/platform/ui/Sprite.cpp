@@ -84,6 +84,10 @@ void SpriteLibrary::PrepareBuiltins() {
     if (!lib.built && !lib.painting.valid()) lib.painting = std::async(std::launch::async, BuildSpriteArt);
 }
 
+void SpriteLibrary::FinishBuiltins() {
+    if (Unbuilt().painting.valid()) Lib();
+}
+
 void SpriteLibrary::Add(std::shared_ptr<const Sprite> sprite) {
     auto& lib = Lib();
     lib.missing.erase(sprite->name);

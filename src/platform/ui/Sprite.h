@@ -58,8 +58,10 @@ public:
     // Adds or replaces a named sprite (tests, generated icons).
     static void Add(std::shared_ptr<const Sprite> sprite);
     // Starts painting the built-in art on a worker thread while the game sets up; the first
-    // lookup waits for it.
+    // lookup waits for it, and so must FinishBuiltins before the program ends (the painting
+    // reads shapes that go with the program's static data).
     static void PrepareBuiltins();
+    static void FinishBuiltins();
 };
 
 } // namespace engine
