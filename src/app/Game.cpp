@@ -32,11 +32,11 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScriptedInput.h"
+#include "platform/serial/DocumentCache.h"
 #include "platform/serial/JsonFile.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
 #include "platform/ui/AdOverlay.h"
-#include "platform/ui/Sprite.h"
 
 namespace spokes {
 
@@ -142,7 +142,6 @@ bool LoadLayerNames(const std::string& assetsDir) {
 
 Game::Game(Options options) : options_(std::move(options)) {}
 Game::~Game() {
-    engine::SpriteLibrary::FinishBuiltins(); // a short run may end before the art is painted
     world_.reset();
     engine::Display::Close();
     AnalyticsBackend::Close();
@@ -184,11 +183,10 @@ bool Game::Setup(std::string& error) {
     }
     if (!LockDataDir(dataDir, error)) return false;
     engine::Application::SetDataDir(dataDir);
+    engine::DocumentCache::SetFolder(dataDir + "/cache"); // parsed scenes and templates, kept between runs
     if (!Log::OpenFile(dataDir + "/player.log")) Log::Warning("app", "cannot open " + dataDir + "/player.log");
     Log::SetPinned(options_.keepLogs);
 
-    // The interface's art is painted while the rest sets up and the display opens.
-    engine::SpriteLibrary::PrepareBuiltins();
     std::string assets = FindAssetsDir();
     engine::Application::SetAssetsDir(assets);
     if (!engine::Settings::Load(assets + "/settings.json", options_.settings, error)) return false;

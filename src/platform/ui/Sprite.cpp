@@ -1,7 +1,6 @@
 // Sprite: uv arithmetic and the name lookup of built-in and file sprites.
 #include "platform/ui/Sprite.h"
 
-#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,6 +19,15 @@ Vector2 Sprite::uvMax() const {
     if (!texture) return {1, 1};
     return {pixels.xMax() / texture->width(), pixels.yMax() / texture->height()};
 }
+const Texture2D* Sprite::DrawTexture() const {
+    if (paint) {
+        auto once = std::move(paint);
+        paint = nullptr;
+        once();
+    }
+    return texture.get();
+}
+
 Vector2 Sprite::UvAt(Vector2 p) const {
     if (!texture) return {0, 0};
     return {(pixels.x + p.x) / texture->width(), (pixels.y + p.y) / texture->height()};
@@ -30,20 +38,15 @@ struct Library {
     std::map<std::string, std::shared_ptr<const Sprite>> byName;
     std::set<std::string> missing;
     bool built = false;
-    std::future<std::vector<std::shared_ptr<Sprite>>> painting;
     void Build() {
         if (built) return;
         built = true;
-        for (auto& s : painting.valid() ? painting.get() : BuildSpriteArt())
+        for (auto& s : BuildSpriteArt())
             byName[s->name] = s;
     }
 };
-Library& Unbuilt() {
-    static Library lib;
-    return lib;
-}
 Library& Lib() {
-    Library& lib = Unbuilt();
+    static Library lib;
     lib.Build();
     return lib;
 }
@@ -78,15 +81,6 @@ std::shared_ptr<const Sprite> SpriteLibrary::Inline(int index) {
 int SpriteLibrary::InlineCount() { return static_cast<int>(std::size(kInline)); }
 
 const Sprite& SpriteLibrary::White() { return *Find(sprites::kWhite); }
-
-void SpriteLibrary::PrepareBuiltins() {
-    Library& lib = Unbuilt();
-    if (!lib.built && !lib.painting.valid()) lib.painting = std::async(std::launch::async, BuildSpriteArt);
-}
-
-void SpriteLibrary::FinishBuiltins() {
-    if (Unbuilt().painting.valid()) Lib();
-}
 
 void SpriteLibrary::Add(std::shared_ptr<const Sprite> sprite) {
     auto& lib = Lib();

@@ -2,12 +2,8 @@
 #include "platform/ui/SpriteArt.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "platform/render/Texture.h"
 
@@ -339,16 +335,18 @@ void Paint(Texture2D& tex, int ox, int oy, const Art& art) {
 
 std::vector<std::shared_ptr<Sprite>> BuildSpriteArt() {
     constexpr int kAtlasW = 1024, kAtlasH = 1024, kPad = 2;
-    auto atlas = std::make_shared<Texture2D>(kAtlasW, kAtlasH, Color(1, 1, 1, 0));
+    auto atlas = std::make_shared<Texture2D>();
+    atlas->Resize(kAtlasW, kAtlasH);
+    auto& px = atlas->pixels(); // white, clear until a sprite is painted in
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
     atlas->SetName("ui_atlas");
     atlas->wrapMode = WrapMode::Clamp;
-    const std::vector<Art> arts = Arts();
+    atlas->Apply();
     std::vector<std::shared_ptr<Sprite>> out;
-    std::vector<std::pair<int, int>> at; // where each piece is painted
     int x = kPad, y = kPad, rowH = 0;
-    for (const auto& art : arts) {
+    for (auto& art : Arts()) {
         if (x + art.w + kPad > kAtlasW) x = kPad, y += rowH + kPad * 2, rowH = 0;
-        at.emplace_back(x, y);
         auto s = std::make_shared<Sprite>();
         s->name = art.name;
         s->texture = atlas;
@@ -356,25 +354,18 @@ std::vector<std::shared_ptr<Sprite>> BuildSpriteArt() {
                      static_cast<float>(art.h)};
         if (s->name == sprites::kWhite) s->pixels = {x + 2.0f, y + 2.0f, 4, 4}; // inner texels only
         s->border = art.border;
+        // The slot is fixed now; the pixels are painted when the sprite is first drawn.
+        std::weak_ptr<Texture2D> into = atlas;
+        s->paint = [into, x, y, art] {
+            if (auto tex = into.lock()) {
+                Paint(*tex, x, y, art);
+                tex->Apply();
+            }
+        };
         out.push_back(s);
         x += art.w + kPad * 2;
         rowH = std::max(rowH, art.h);
     }
-    // Painting is most of the interface's start-up; each piece has its own patch of the atlas, so
-    // they are painted side by side.
-    std::atomic<size_t> next{0};
-    auto paint = [&] {
-        for (size_t i = next++; i < arts.size(); i = next++)
-            Paint(*atlas, at[i].first, at[i].second, arts[i]);
-    };
-    std::vector<std::thread> helpers;
-    const unsigned cores = std::thread::hardware_concurrency();
-    for (unsigned t = 1; t < std::clamp(cores, 1u, 6u); ++t)
-        helpers.emplace_back(paint);
-    paint();
-    for (auto& t : helpers)
-        t.join();
-    atlas->Apply();
     return out;
 }
 

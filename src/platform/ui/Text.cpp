@@ -215,7 +215,7 @@ void Text::Populate(UiMeshBuilder& mesh, const UiBuildContext& ctx) {
                 auto s = SpriteLibrary::Inline(g.sprite);
                 if (!s) continue;
                 if (override) continue; // outlines and shadows follow the letters only
-                tex = s->texture.get();
+                tex = s->DrawTexture();
             }
             Rect b = g.box;
             b.x += offset.x, b.y += offset.y;
