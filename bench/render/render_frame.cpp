@@ -16,6 +16,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderEnvironment.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/TextMesh.h"
@@ -162,19 +163,27 @@ int main(int argc, char** argv) {
     int frames = 300;
     std::string shot;
     bool particles = true;
+    DisplayOptions o;
+    float scale = -1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc &&
+                 std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height) == 2)
+            ++i;
+        else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc)
+            scale = static_cast<float>(std::atof(argv[++i]));
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
             shot = argv[++i];
         else if (!std::strcmp(argv[i], "--no-particles"))
             particles = false;
         else {
-            std::printf("usage: bench_render [--frames N] [--screenshot FILE] [--no-particles]\n");
+            std::printf(
+                "usage: bench_render [--frames N] [--size WxH] [--scale S] [--screenshot FILE] [--no-particles]\n");
             return 2;
         }
     }
-    DisplayOptions o;
+    if (scale > 0) QualitySettings::SetRenderScale(scale);
     o.headless = true;
     o.vsync = false;
     if (!Display::Open(o)) {
@@ -200,8 +209,8 @@ int main(int argc, char** argv) {
         for (double m : ms)
             sum += m;
         const auto& s = rs.lastStats();
-        std::printf("render frame, 60 riders + 400 track pieces, %dx%d off-screen, %d frames\n", Display::width(),
-                    Display::height(), frames);
+        std::printf("render frame, 60 riders + 400 track pieces, %dx%d off-screen, 3D view at %.2f, %d frames\n",
+                    Display::width(), Display::height(), static_cast<double>(QualitySettings::renderScale()), frames);
         std::printf("  mean %.2f ms  median %.2f ms  p95 %.2f ms  max %.2f ms\n", sum / static_cast<double>(ms.size()),
                     ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
         std::printf("  draw calls %d  instances %d  triangles %d\n", s.drawCalls, s.instances, s.triangles);

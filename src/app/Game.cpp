@@ -310,6 +310,7 @@ bool Game::OpenDisplay(std::string& error) {
     }
     // Nobody could see or ride a desktop run without its window, and nothing would end it.
     d.offscreenFallback = false;
+    d.programCacheDir = engine::Application::DataDir() + "/shader-cache";
     if (!engine::Display::Open(d)) {
         if (!options_.headless) {
             error = "no window could be opened (see above); to run without one add --headless";
@@ -420,8 +421,11 @@ void Game::TakeScreenshotIfDue(bool atExit) {
     if (!atExit && engine::Display::HasPixels() && engine::Display::framesPresented() == 0) due = false;
     if (!due) return;
     screenshotTaken_ = true;
+    // In a window the picture is the next frame, read before it is shown.
     if (engine::Display::SaveScreenshot(options_.screenshot))
-        Log::Info("app", "screenshot saved to " + options_.screenshot);
+        Log::Info("app",
+                  std::string(engine::Display::ScreenshotPending() ? "screenshot goes to " : "screenshot saved to ") +
+                      options_.screenshot);
     // A headless run with nothing else to wait for is done once it has its picture.
     if (options_.headless && options_.seconds <= 0 && options_.levels <= 0) engine::Application::Quit("screenshot");
 }
@@ -481,6 +485,8 @@ int Game::Run() {
         return FinishReplay();
     }
     TakeScreenshotIfDue(true);
+    // A window's picture is read from the frame it is drawn in: one more frame brings it.
+    if (engine::Display::ScreenshotPending()) world_->Frame(0.0);
     world_->BroadcastQuit();
     engine::Application::NotifyQuit();
     WriteReport();

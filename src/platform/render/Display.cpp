@@ -1,8 +1,16 @@
 // Display: picks and owns the display device, and serves screenshots from the drawn frame.
 #include "platform/render/Display.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -51,6 +59,48 @@ uint64_t& Presented() {
     return frames;
 }
 
+std::string& PendingScreenshot() {
+    static std::string path;
+    return path;
+}
+
+// Seconds since the process started (from the kernel's start time, to its 10 ms tick); < 0 unknown.
+double SecondsSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')'); // the command name may hold spaces
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) {
+            timespec now{};
+            clock_gettime(CLOCK_BOOTTIME, &now);
+            const double started = std::strtod(field.c_str(), nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+            return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
+        }
+    return -1;
+}
+
+// Between drawing and presenting, the frame is readable on every display.
+bool g_presenting = false;
+
+bool WriteFrame(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!Display::ReadPixels(rgba, w, h)) {
+        Log::Warning("render", "screenshot " + path + " not saved: nothing is drawn on this display");
+        return false;
+    }
+    std::string err;
+    if (!ImageFile::WritePng(path, rgba.data(), w, h, err)) {
+        Log::Error("render", err);
+        return false;
+    }
+    Log::Debug("render", "screenshot saved to " + path);
+    return true;
+}
+
 void PublishSize() {
     if (auto& d = Device()) Application::SetScreenSize(d->drawableWidth(), d->drawableHeight());
 }
@@ -89,6 +139,7 @@ void Display::OpenWith(std::unique_ptr<DisplayDevice> device) {
 void Display::Close() {
     Device().reset();
     Presented() = 0;
+    PendingScreenshot().clear();
 }
 bool Display::IsOpen() { return Device() != nullptr; }
 DisplayKind Display::kind() { return Device() ? Device()->kind() : DisplayKind::None; }
@@ -105,8 +156,20 @@ bool Display::PumpEvents() {
 
 void Display::Present() {
     if (!Device()) return;
+    if (!PendingScreenshot().empty()) {
+        const std::string path = std::move(PendingScreenshot());
+        PendingScreenshot().clear();
+        g_presenting = true;
+        WriteFrame(path);
+        g_presenting = false;
+    }
     Device()->Swap();
-    ++Presented();
+    if (++Presented() == 1 && Device()->kind() == DisplayKind::Window) {
+        char line[80];
+        std::snprintf(line, sizeof line, "first frame shown %.3f s after the process started",
+                      SecondsSinceProcessStart());
+        Log::Info("render", line);
+    }
 }
 uint64_t Display::framesPresented() { return Presented(); }
 
@@ -132,26 +195,27 @@ void Display::WaitForGpu() {
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     auto* backend = ActiveRenderBackend();
-    if (!backend || !backend->ReadFrame(rgba, w, h)) return false;
+    if (!backend || (kind() == DisplayKind::Window && !g_presenting)) return false;
+    if (!backend->ReadFrame(rgba, w, h)) return false;
     ImageFile::FlipRows(rgba, w, h);
     return true;
 }
 
 bool Display::SaveScreenshot(const std::string& path) {
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!ReadPixels(rgba, w, h)) {
-        Log::Warning("render", "screenshot " + path + " not saved: nothing is drawn on this display");
-        return false;
-    }
-    std::string err;
-    if (!ImageFile::WritePng(path, rgba.data(), w, h, err)) {
-        Log::Error("render", err);
-        return false;
-    }
-    Log::Debug("render", "screenshot saved to " + path);
+    if (kind() != DisplayKind::Window) return WriteFrame(path);
+    RequestScreenshot(path);
     return true;
 }
+
+void Display::RequestScreenshot(const std::string& path) {
+    if (!HasPixels()) {
+        Log::Warning("render", "screenshot " + path + " not saved: nothing is drawn on this display");
+        return;
+    }
+    PendingScreenshot() = path;
+}
+
+bool Display::ScreenshotPending() { return !PendingScreenshot().empty(); }
 
 std::string Display::NextScreenshotPath() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());

@@ -17,6 +17,7 @@ struct DisplayOptions {
     bool resizable = true;
     bool offscreenFallback = true; // a window that cannot open draws off-screen instead
     std::string title = "Spokes";
+    std::string programCacheDir; // linked shader programs kept here between runs (empty: not kept)
 };
 
 enum class DisplayKind { None, Window, Offscreen, Null };
@@ -57,8 +58,8 @@ public:
     static int height();
 
     // Window events into Input; focus loss and gain become the application's pause and resume
-    // notices (a low-memory event its low-memory notice); F11 toggles full screen, F12 saves a
-    // screenshot into the data directory.
+    // notices (a low-memory event its low-memory notice); F11 toggles full screen, F12 saves the
+    // next frame as a screenshot into the data directory.
     // Returns true when the user asked to quit (window closed).
     static bool PumpEvents();
     // Shows the frame the render system just drew (it calls this at the end of OnRender).
@@ -76,8 +77,17 @@ public:
     // Waits until the GPU has finished the frames drawn so far (benchmarks time real work).
     static void WaitForGpu();
 
-    // The last drawn frame: PNG file, or RGBA rows top to bottom. False (logged) without pixels.
+    // The last drawn frame as a PNG file. A window's frame is gone once shown, so there the next
+    // presented frame is saved, read just before it is shown (true: asked for). False (logged)
+    // without pixels.
     static bool SaveScreenshot(const std::string& path);
+    // The next presented frame is saved to path, read before it is shown; nothing is copied in
+    // the frames between.
+    static void RequestScreenshot(const std::string& path);
+    // A requested screenshot waits for its frame.
+    static bool ScreenshotPending();
+    // The last drawn frame, RGBA rows top to bottom. False without pixels (and in a window, whose
+    // frame is only readable while it is presented).
     static bool ReadPixels(std::vector<uint8_t>& rgbaTopDown, int& width, int& height);
     // "<data-dir>/screenshot-YYYYMMDD-HHMMSS.png" (what F12 writes).
     static std::string NextScreenshotPath();

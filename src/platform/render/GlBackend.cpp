@@ -2,7 +2,12 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -41,7 +46,9 @@ struct GlTexture : GpuObject {
     }
 };
 
-const char* kMeshVs = R"(#version 300 es
+// Each draw picks a variant of its program by #defines (TEXTURED, LIT, TWO_SIDED, FOG_MODE): the
+// software driver runs both sides of a branch, so choices made once per draw are made at compile time.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -52,17 +59,26 @@ layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_emission;
 layout(location = 8) in vec4 i_uv;
 uniform mat4 u_viewProj;
-uniform int u_lit;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
-out float v_fog;
-out vec3 v_lightFront; // light falling on the front face at this corner, and on the back face
-out vec3 v_lightBack;
+#if TEXTURED
+// The texture is sampled per pixel; colour times light, the glow and the fog come per corner.
 out vec2 v_uv;
-out vec4 v_color;
+out vec4 v_front; // colour times the light on the front face, alpha
+#if TWO_SIDED
+out vec3 v_back;
+#endif
 out vec3 v_emission;
+#else
+// Without a texture the colour is one per piece, so the whole shade (light, glow, fog) is
+// worked out per corner and the pixels only pass it on.
+out vec4 v_front;
+#if TWO_SIDED
+out vec3 v_back;
+#endif
+#endif
 FOG_FUNCTION
 // Sun and sky light are worked out per corner: the pieces are flat-faced and low in polygons, so
 // this looks the same as per pixel and spares the software driver most of its shading.
@@ -74,18 +90,38 @@ vec3 Light(vec3 n) {
 void main() {
     vec4 p = vec4(a_position, 1.0);
     vec3 world = vec3(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p));
+#if LIT
     vec3 c0 = vec3(i_row0.x, i_row1.x, i_row2.x);
     vec3 c1 = vec3(i_row0.y, i_row1.y, i_row2.y);
     vec3 c2 = vec3(i_row0.z, i_row1.z, i_row2.z);
     // The cofactor matrix turns normals like the inverse transpose, without an inverse.
     vec3 n = a_normal.x * cross(c1, c2) + a_normal.y * cross(c2, c0) + a_normal.z * cross(c0, c1);
     n = normalize(dot(c0, cross(c1, c2)) < 0.0 ? -n : n);
-    v_lightFront = u_lit == 1 ? Light(n) : vec3(1.0);
-    v_lightBack = u_lit == 1 ? Light(-n) : vec3(1.0);
-    v_fog = FogFactor(world);
+    vec3 front = i_color.rgb * Light(n);
+#if TWO_SIDED
+    vec3 back = i_color.rgb * Light(-n);
+#endif
+#else
+    vec3 front = i_color.rgb;
+#if TWO_SIDED
+    vec3 back = front;
+#endif
+#endif
+    float fog = FogFactor(world);
+#if TEXTURED
+    v_fog = fog;
     v_uv = a_uv * i_uv.xy + i_uv.zw;
-    v_color = i_color;
+    v_front = vec4(front, i_color.a);
+#if TWO_SIDED
+    v_back = back;
+#endif
     v_emission = i_emission.rgb;
+#else
+    v_front = vec4(ApplyFog(front + i_emission.rgb, fog), i_color.a);
+#if TWO_SIDED
+    v_back = ApplyFog(back + i_emission.rgb, fog);
+#endif
+#endif
     gl_Position = u_viewProj * vec4(world, 1.0);
 }
 )";
@@ -93,51 +129,78 @@ void main() {
 // Fog is worked out per vertex (as mobile shaders do) and blended per pixel.
 const char* kFogVs = R"(
 uniform vec3 u_cameraPos;
-uniform int u_fogMode;
 uniform vec3 u_fogParams;
+uniform vec3 u_fogColor;
+uniform float u_fogToBlack;
+out float v_fog;
 float FogFactor(vec3 world) {
-    if (u_fogMode == 0) return 1.0;
+#if FOG_MODE == 0
+    return 1.0;
+#else
     float d = distance(world, u_cameraPos);
-    if (u_fogMode == 1) return clamp((u_fogParams.y - d) / (u_fogParams.y - u_fogParams.x), 0.0, 1.0);
-    if (u_fogMode == 2) return exp(-u_fogParams.z * d);
+#if FOG_MODE == 1
+    return clamp((u_fogParams.y - d) / (u_fogParams.y - u_fogParams.x), 0.0, 1.0);
+#elif FOG_MODE == 2
+    return exp(-u_fogParams.z * d);
+#else
     float k = u_fogParams.z * d;
     return exp(-k * k);
+#endif
+#endif
 }
+#if FOG_MODE == 0
+vec3 ApplyFog(vec3 c, float f) { return c; }
+#else
+vec3 ApplyFog(vec3 c, float f) { return mix(mix(u_fogColor, vec3(0.0), u_fogToBlack), c, f); }
+#endif
 )";
 
 const char* kFogFs = R"(
 uniform vec3 u_fogColor;
 uniform float u_fogToBlack;
 in float v_fog;
+#if FOG_MODE == 0
+vec3 ApplyFog(vec3 c) { return c; }
+#else
 vec3 ApplyFog(vec3 c) { return mix(mix(u_fogColor, vec3(0.0), u_fogToBlack), c, v_fog); }
+#endif
 )";
 
-const char* kMeshFsHead = R"(#version 300 es
+const char* kMeshFsHead = R"(
 precision highp float;
-in vec3 v_lightFront;
-in vec3 v_lightBack;
+in vec4 v_front;
+#if TWO_SIDED
+in vec3 v_back;
+#endif
+#if TEXTURED
 in vec2 v_uv;
-in vec4 v_color;
 in vec3 v_emission;
 uniform sampler2D u_texture;
-uniform int u_textured;
+#endif
 out vec4 o_color;
 )";
 
 const char* kMeshFsBody = R"(
 void main() {
-    vec4 base = u_textured == 1 ? texture(u_texture, v_uv) * v_color : v_color;
-    vec3 c = base.rgb * (gl_FrontFacing ? v_lightFront : v_lightBack) + v_emission;
-    o_color = vec4(ApplyFog(c), base.a);
+#if TWO_SIDED
+    vec3 shade = gl_FrontFacing ? v_front.rgb : v_back;
+#else
+    vec3 shade = v_front.rgb;
+#endif
+#if TEXTURED
+    vec4 t = texture(u_texture, v_uv);
+    o_color = vec4(ApplyFog(t.rgb * shade + v_emission), t.a * v_front.a);
+#else
+    o_color = vec4(shade, v_front.a);
+#endif
 }
 )";
 
-const char* kQuadVs = R"(#version 300 es
+const char* kQuadVs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_viewProj;
-out float v_fog;
 out vec2 v_uv;
 out vec4 v_color;
 FOG_FUNCTION
@@ -149,7 +212,7 @@ void main() {
 }
 )";
 
-const char* kQuadFsHead = R"(#version 300 es
+const char* kQuadFsHead = R"(
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
@@ -164,7 +227,7 @@ void main() {
 }
 )";
 
-const char* kSkyVs = R"(#version 300 es
+const char* kSkyVs = R"(
 uniform mat4 u_invViewProj;
 out vec3 v_dir;
 void main() {
@@ -175,7 +238,7 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 300 es
+const char* kSkyFs = R"(
 precision highp float;
 in vec3 v_dir;
 uniform vec3 u_top;
@@ -212,38 +275,131 @@ GLuint Compile(GLenum type, const std::string& src) {
     return s;
 }
 
+bool Linked(GLuint id) {
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    return ok != 0;
+}
+
+// Linked programs kept on disk between runs where the driver hands them out, so a later start
+// skips the compiler. Each file names the driver it came from; one from another driver, or one
+// the driver refuses, is compiled again from source and written anew.
+class ProgramBinaryCache {
+public:
+    void Open(const std::string& dir, std::string driver) {
+        GLint formats = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        if (formats <= 0 || dir.empty()) return;
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return;
+        dir_ = dir;
+        driver_ = std::move(driver);
+    }
+    bool enabled() const { return !dir_.empty(); }
+
+    // True when id now holds the cached program, linked.
+    bool Load(GLuint id, const std::string& vs, const std::string& fs) const {
+        if (!enabled()) return false;
+        std::ifstream in(Path(vs, fs), std::ios::binary);
+        if (!in) return false;
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string head = Header();
+        if (data.size() <= head.size() + sizeof(GLenum) || data.compare(0, head.size(), head) != 0) return false;
+        GLenum format = 0;
+        std::memcpy(&format, data.data() + head.size(), sizeof format);
+        const size_t at = head.size() + sizeof format;
+        glProgramBinary(id, format, data.data() + at, static_cast<GLsizei>(data.size() - at));
+        return Linked(id);
+    }
+
+    void BeforeLink(GLuint id) const {
+        if (enabled()) glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    }
+
+    void Store(GLuint id, const std::string& vs, const std::string& fs) const {
+        if (!enabled()) return;
+        GLint length = 0;
+        glGetProgramiv(id, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length <= 0) return;
+        std::vector<char> binary(static_cast<size_t>(length));
+        GLenum format = 0;
+        glGetProgramBinary(id, length, &length, &format, binary.data());
+        if (length <= 0) return;
+        // Written aside and renamed, so a reader never sees half a file.
+        const std::string path = Path(vs, fs), part = path + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            const std::string head = Header();
+            out.write(head.data(), static_cast<std::streamsize>(head.size()));
+            out.write(reinterpret_cast<const char*>(&format), sizeof format);
+            out.write(binary.data(), length);
+            if (!out) return;
+        }
+        std::error_code ec;
+        std::filesystem::rename(part, path, ec);
+    }
+
+private:
+    std::string Header() const { return "spokes program 1\n" + driver_ + "\n"; }
+    std::string Path(const std::string& vs, const std::string& fs) const {
+        uint64_t h = 1469598103934665603ull; // FNV-1a over the driver and both sources
+        for (const std::string* part : {&driver_, &vs, &fs})
+            for (unsigned char c : *part)
+                h = (h ^ c) * 1099511628211ull;
+        char name[32];
+        std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(h));
+        return dir_ + "/" + name;
+    }
+    std::string dir_, driver_;
+};
+
 struct Program {
     GLuint id = 0;
     uint64_t viewSerial = 0; // view uniforms uploaded for this view
-    GLint viewProj = -1, cameraPos = -1, fogMode = -1, fogParams = -1, fogColor = -1, fogToBlack = -1;
-    GLint texture = -1, textured = -1, lit = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1;
+    GLint viewProj = -1, cameraPos = -1, fogParams = -1, fogColor = -1, fogToBlack = -1;
+    GLint texture = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1;
     GLint invViewProj = -1, top = -1, horizon = -1, bottom = -1, exposure = -1, sunDir = -1, sunColor = -1;
 
-    void Build(const std::string& vs, const std::string& fs) {
-        GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    void Build(const std::string& vs, const std::string& fs, const ProgramBinaryCache& cache) {
         id = glCreateProgram();
-        glAttachShader(id, v);
-        glAttachShader(id, f);
-        glLinkProgram(id);
-        GLint ok = 0;
-        glGetProgramiv(id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(id, sizeof log, nullptr, log);
-            Log::Error("render", std::string("shader link failed: ") + log);
+        if (!cache.Load(id, vs, fs)) {
+            glDeleteProgram(id); // a refused binary leaves nothing to build on
+            id = glCreateProgram();
+            GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+            glAttachShader(id, v);
+            glAttachShader(id, f);
+            cache.BeforeLink(id);
+            glLinkProgram(id);
+            glDeleteShader(v);
+            glDeleteShader(f);
+            if (!Linked(id)) {
+                char log[2048] = {};
+                glGetProgramInfoLog(id, sizeof log, nullptr, log);
+                Log::Error("render", std::string("shader link failed: ") + log);
+            } else {
+                cache.Store(id, vs, fs);
+            }
         }
-        glDeleteShader(v);
-        glDeleteShader(f);
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-        viewProj = u("u_viewProj"), cameraPos = u("u_cameraPos"), fogMode = u("u_fogMode"),
-        fogParams = u("u_fogParams");
-        fogColor = u("u_fogColor"), fogToBlack = u("u_fogToBlack"), texture = u("u_texture"), lit = u("u_lit");
-        textured = u("u_textured");
+        viewProj = u("u_viewProj"), cameraPos = u("u_cameraPos"), fogParams = u("u_fogParams");
+        fogColor = u("u_fogColor"), fogToBlack = u("u_fogToBlack"), texture = u("u_texture");
         lightDir = u("u_lightDir"), lightColor = u("u_lightColor"), ambientSky = u("u_ambientSky");
-        ambientGround = u("u_ambientGround"), invViewProj = u("u_invViewProj"), top = u("u_top"),
-        horizon = u("u_horizon");
-        bottom = u("u_bottom"), exposure = u("u_exposure"), sunDir = u("u_sunDir"), sunColor = u("u_sunColor");
+        ambientGround = u("u_ambientGround"), invViewProj = u("u_invViewProj"), top = u("u_top");
+        horizon = u("u_horizon"), bottom = u("u_bottom"), exposure = u("u_exposure"), sunDir = u("u_sunDir");
+        sunColor = u("u_sunColor");
     }
+};
+
+// The programs a draw can ask for, each built the first time it is asked for and kept.
+enum ProgramKey : int {
+    kMeshTextured = 1,
+    kMeshLit = 2,
+    kMeshTwoSided = 4,
+    kFogShift = 3,  // mesh keys carry the fog mode (0 off, 1..3) in bits 3-4
+    kQuadBase = 32, // + fog mode
+    kSkyKey = 36,
+    kProgramCount = 37
 };
 
 void Uniform3(GLint loc, Color c) {
@@ -257,12 +413,14 @@ constexpr size_t kMaxQuadsPerDraw = 16384;
 
 class GlBackend final : public RenderBackend {
 public:
-    explicit GlBackend(bool drawToWindow) : direct_(drawToWindow) {
+    explicit GlBackend(const std::string& programCacheDir) {
         g_contextAlive = true;
-        auto withFog = [](std::string vs) { return vs.replace(vs.find("FOG_FUNCTION"), 12, kFogVs); };
-        mesh_.Build(withFog(kMeshVs), std::string(kMeshFsHead) + kFogFs + kMeshFsBody);
-        quad_.Build(withFog(kQuadVs), std::string(kQuadFsHead) + kFogFs + kQuadFsBody);
-        sky_.Build(kSkyVs, kSkyFs);
+        auto str = [](GLenum name) {
+            const auto* p = reinterpret_cast<const char*>(glGetString(name));
+            return std::string(p ? p : "");
+        };
+        const std::string driver = str(GL_VENDOR) + ", " + str(GL_RENDERER) + ", " + str(GL_VERSION);
+        binaries_.Open(programCacheDir, driver);
         glGenBuffers(1, &instanceVbo_);
         glGenVertexArrays(1, &emptyVao_);
         // Quad batches: one dynamic vertex buffer and a fixed index pattern.
@@ -294,51 +452,55 @@ public:
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
         glDepthFunc(GL_LEQUAL);
-        Log::Info("render", std::string("GL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-                                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        Log::Info("render", "GL: " + str(GL_RENDERER) + ", " + str(GL_VERSION) +
+                                (binaries_.enabled() ? "; program binaries cached" : ""));
     }
 
     ~GlBackend() override {
         white_.reset();
-        glDeleteProgram(mesh_.id);
-        glDeleteProgram(quad_.id);
-        glDeleteProgram(sky_.id);
+        for (Program& p : programs_)
+            if (p.id) glDeleteProgram(p.id);
         glDeleteBuffers(1, &instanceVbo_);
         glDeleteBuffers(1, &quadVbo_);
         glDeleteBuffers(1, &quadIbo_);
         glDeleteVertexArrays(1, &quadVao_);
         glDeleteVertexArrays(1, &emptyVao_);
         if (lastFrame_) glDeleteSync(lastFrame_);
-        DeleteFrame();
+        DeleteScene();
         ++g_generation;
         g_contextAlive = false;
     }
 
     void BeginFrame(int width, int height, bool clear) override {
-        width = std::max(width, 1);
-        height = std::max(height, 1);
-        if (direct_) {
-            frameW_ = width;
-            frameH_ = height;
-        } else if (width != frameW_ || height != frameH_) {
-            DeleteFrame();
-            frameW_ = width;
-            frameH_ = height;
-            glGenFramebuffers(1, &frameFbo_);
-            glGenRenderbuffers(1, &frameColor_);
-            glGenRenderbuffers(1, &frameDepth_);
-            glBindRenderbuffer(GL_RENDERBUFFER, frameColor_);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-            glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Error("render", "frame buffer incomplete");
+        frameW_ = std::max(width, 1);
+        frameH_ = std::max(height, 1);
+        // The 3D view at a fraction of the pixels, stretched over the frame before the interface.
+        const float scale = QualitySettings::renderScale();
+        const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(frameW_) * scale)));
+        const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(frameH_) * scale)));
+        if (sw >= frameW_ && sh >= frameH_) {
+            DeleteScene();
+        } else if (sw != sceneW_ || sh != sceneH_) {
+            DeleteScene();
+            sceneW_ = sw;
+            sceneH_ = sh;
+            glGenFramebuffers(1, &sceneFbo_);
+            glGenRenderbuffers(1, &sceneColor_);
+            glGenRenderbuffers(1, &sceneDepth_);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sw, sh);
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                Log::Error("render", "scaled scene buffer incomplete; drawing at full resolution");
+                DeleteScene();
+            }
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-        glViewport(0, 0, frameW_, frameH_);
+        sceneDrawn_ = false;
+        BindSceneTarget();
         glDisable(GL_SCISSOR_TEST);
         if (clear) {
             glDepthMask(GL_TRUE);
@@ -348,12 +510,8 @@ public:
     }
 
     void EndFrame() override {
+        ShowScene();
         LimitFramesInFlight();
-        if (direct_) return;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, frameW_, frameH_, 0, 0, frameW_, frameH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     }
 
     void BeginView(const ViewSetup& v) override {
@@ -365,8 +523,7 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
             glViewport(0, 0, t->width, t->height);
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-            glViewport(0, 0, frameW_, frameH_);
+            BindSceneTarget();
         }
         glDisable(GL_SCISSOR_TEST);
         GLbitfield mask = 0;
@@ -381,20 +538,20 @@ public:
         if (mask) glClear(mask);
     }
 
-    void EndView() override { glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_); }
+    void EndView() override { BindSceneTarget(); }
 
     void DrawSky(const SkyParams& s) override {
-        glUseProgram(sky_.id);
+        Program& sky = Use(kSkyKey);
         Matrix4 rotOnly = view_.view;
         rotOnly[3] = Vector4(0, 0, 0, 1);
         Matrix4 inv = glm::inverse(view_.projection * rotOnly);
-        glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, &inv[0][0]);
-        Uniform3(sky_.top, s.top);
-        Uniform3(sky_.horizon, s.horizon);
-        Uniform3(sky_.bottom, s.bottom);
-        glUniform1f(sky_.exposure, s.exposure);
-        Uniform3(sky_.sunDir, s.sunDirection);
-        Uniform3(sky_.sunColor, s.sunColor);
+        glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, &inv[0][0]);
+        Uniform3(sky.top, s.top);
+        Uniform3(sky.horizon, s.horizon);
+        Uniform3(sky.bottom, s.bottom);
+        glUniform1f(sky.exposure, s.exposure);
+        Uniform3(sky.sunDir, s.sunDirection);
+        Uniform3(sky.sunColor, s.sunColor);
         // At the far plane behind everything drawn so far.
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -410,10 +567,9 @@ public:
         if (!b.mesh || b.count == 0) return;
         GlMesh* m = Upload(*b.mesh);
         if (!m || m->indexCount == 0) return;
-        glUseProgram(mesh_.id);
-        UploadView(mesh_, b.blend);
-        glUniform1i(mesh_.lit, b.shading == Shading::Lit ? 1 : 0);
-        glUniform1i(mesh_.textured, b.texture ? 1 : 0);
+        const int key = (b.texture ? kMeshTextured : 0) | (b.shading == Shading::Lit ? kMeshLit : 0) |
+                        (b.cull == CullMode::Back ? 0 : kMeshTwoSided) | (ViewFogMode() << kFogShift);
+        UploadView(Use(key), b.blend);
         if (b.texture) BindTexture(b.texture);
         SetState(b.blend, b.cull, true);
         glBindVertexArray(m->vao);
@@ -435,30 +591,27 @@ public:
     }
 
     void DrawQuads(const QuadBatch& b) override {
-        glUseProgram(quad_.id);
-        UploadView(quad_, b.blend);
-        if (!b.fog) glUniform1i(quad_.fogMode, 0);
+        UploadView(Use(kQuadBase + (b.fog ? ViewFogMode() : 0)), b.blend);
         DrawQuadBuffer(b);
-        if (!b.fog) quad_.viewSerial = 0; // fog back on for the next batch
     }
 
     void BeginScreen(int width, int height) override {
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        ShowScene();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, frameW_, frameH_);
         screenW_ = width;
         screenH_ = height;
     }
 
     void DrawScreenQuads(const QuadBatch& b, const ScreenRect* clip) override {
-        glUseProgram(quad_.id);
+        Program& quad = Use(kQuadBase);
         Matrix4 ortho(1);
         ortho[0][0] = 2.0f / static_cast<float>(std::max(screenW_, 1));
         ortho[1][1] = 2.0f / static_cast<float>(std::max(screenH_, 1));
         ortho[3] = Vector4(-1, -1, 0, 1);
-        glUniformMatrix4fv(quad_.viewProj, 1, GL_FALSE, &ortho[0][0]);
-        glUniform1i(quad_.fogMode, 0);
-        glUniform1i(quad_.texture, 0);
-        quad_.viewSerial = 0;
+        glUniformMatrix4fv(quad.viewProj, 1, GL_FALSE, &ortho[0][0]);
+        glUniform1i(quad.texture, 0);
+        quad.viewSerial = 0; // the next 3D view uploads its own matrix again
         if (clip) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(clip->x, clip->y, std::max(clip->width, 0), std::max(clip->height, 0));
@@ -474,12 +627,11 @@ public:
     void EndScreen() override {}
 
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) override {
-        if (!frameFbo_ && !direct_) return false;
         if (frameW_ == 0) return false;
         width = frameW_;
         height = frameH_;
         rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return true;
@@ -492,7 +644,7 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        BindSceneTarget();
         return true;
     }
 
@@ -505,12 +657,63 @@ public:
     }
 
 private:
-    void DeleteFrame() {
-        if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
-        if (frameColor_) glDeleteRenderbuffers(1, &frameColor_);
-        if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
-        frameFbo_ = frameColor_ = frameDepth_ = 0;
-        frameW_ = frameH_ = 0;
+    void DeleteScene() {
+        if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+        if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+        if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+        sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+        sceneW_ = sceneH_ = 0;
+    }
+
+    // Cameras draw into the scaled scene buffer when there is one, else straight into the frame.
+    void BindSceneTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        if (sceneFbo_)
+            glViewport(0, 0, sceneW_, sceneH_);
+        else
+            glViewport(0, 0, frameW_, frameH_);
+    }
+
+    // Stretches the scaled scene over the frame, once, before anything is drawn over it at full size.
+    void ShowScene() {
+        if (!sceneFbo_ || sceneDrawn_) return;
+        sceneDrawn_ = true;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, frameW_, frameH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    int ViewFogMode() const {
+        return !view_.fog ? 0 : view_.fogMode == FogMode::Linear ? 1 : view_.fogMode == FogMode::Exponential ? 2 : 3;
+    }
+
+    // The program of one variant, built the first time it is drawn with, made current.
+    Program& Use(int key) {
+        Program& p = programs_[static_cast<size_t>(key)];
+        if (!p.id) {
+            std::string defines = "#version 300 es\n";
+            auto define = [&](const char* name, int value) {
+                defines += "#define " + std::string(name) + " " + std::to_string(value) + "\n";
+            };
+            const bool mesh = key < kQuadBase;
+            const int fog = mesh ? key >> kFogShift : key - kQuadBase;
+            define("FOG_MODE", key == kSkyKey ? 0 : fog);
+            define("TEXTURED", mesh ? (key & kMeshTextured ? 1 : 0) : 1);
+            define("LIT", mesh && (key & kMeshLit) ? 1 : 0);
+            define("TWO_SIDED", mesh && (key & kMeshTwoSided) ? 1 : 0);
+            auto withFog = [](std::string vs) { return vs.replace(vs.find("FOG_FUNCTION"), 12, kFogVs); };
+            if (key == kSkyKey)
+                p.Build(defines + kSkyVs, defines + kSkyFs, binaries_);
+            else if (mesh)
+                p.Build(defines + withFog(kMeshVs),
+                        defines + kMeshFsHead + (key & kMeshTextured ? kFogFs : "") + kMeshFsBody, binaries_);
+            else
+                p.Build(defines + withFog(kQuadVs), defines + kQuadFsHead + kFogFs + kQuadFsBody, binaries_);
+        }
+        glUseProgram(p.id);
+        return p;
     }
 
     void UploadView(Program& p, BlendMode blend) {
@@ -518,11 +721,6 @@ private:
             p.viewSerial = viewSerial_;
             glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj_[0][0]);
             Uniform3(p.cameraPos, view_.cameraPosition);
-            int mode = !view_.fog                              ? 0
-                       : view_.fogMode == FogMode::Linear      ? 1
-                       : view_.fogMode == FogMode::Exponential ? 2
-                                                               : 3;
-            if (p.fogMode >= 0) glUniform1i(p.fogMode, mode);
             if (p.fogParams >= 0)
                 glUniform3f(p.fogParams, view_.fogStart, std::max(view_.fogEnd, view_.fogStart + 1e-3f),
                             view_.fogDensity);
@@ -657,17 +855,35 @@ private:
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g->depth);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
                 Log::Error("render", "render texture " + tex.name() + " is incomplete");
-            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+            BindSceneTarget();
         } else if (auto* t2 = dynamic_cast<const Texture2D*>(&tex)) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-            const void* px = t2->pixels().empty() ? nullptr : t2->pixels().data();
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g->width, g->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            const size_t pixels = static_cast<size_t>(g->width) * static_cast<size_t>(g->height);
+            const uint8_t* px = t2->pixels().size() >= pixels * 4 ? t2->pixels().data() : nullptr;
+            // White with alpha (glyph atlases) is kept as its alpha alone, a quarter of the memory,
+            // and read back as white through the swizzle: the same samples.
+            std::vector<uint8_t> alpha;
+            if (px && AllWhite(px, pixels)) {
+                alpha.resize(pixels);
+                for (size_t i = 0; i < pixels; ++i)
+                    alpha[i] = px[i * 4 + 3];
+            }
+            const bool alphaOnly = !alpha.empty();
+            auto swizzle = [&](GLenum channel, GLenum own) {
+                glTexParameteri(GL_TEXTURE_2D, channel,
+                                static_cast<GLint>(alphaOnly ? (own == GL_ALPHA ? GL_RED : GL_ONE) : own));
+            };
+            swizzle(GL_TEXTURE_SWIZZLE_R, GL_RED);
+            swizzle(GL_TEXTURE_SWIZZLE_G, GL_GREEN);
+            swizzle(GL_TEXTURE_SWIZZLE_B, GL_BLUE);
+            swizzle(GL_TEXTURE_SWIZZLE_A, GL_ALPHA);
+            const int channels = alphaOnly ? 1 : 4;
+            const uint8_t* data = alphaOnly ? alpha.data() : px;
+            TexImage(0, channels, g->width, g->height, data);
             if (linear) {
-                glGenerateMipmap(GL_TEXTURE_2D);
+                const int levels = UploadMipmaps(data, channels, g->width, g->height);
                 // The quality limit skips the largest levels, never past the smallest one.
-                int levels = 0;
-                for (int side = std::max(g->width, g->height); side > 1; side /= 2)
-                    ++levels;
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL,
                                 std::min(levels, QualitySettings::globalTextureMipmapLimit()));
             }
@@ -675,9 +891,56 @@ private:
         return g;
     }
 
-    // Off-screen surfaces keep their contents, so frames are drawn straight into them; a window
-    // swaps its buffers away, so frames are drawn into frameFbo_ (readable any time) and copied.
-    bool direct_ = false;
+    static bool AllWhite(const uint8_t* px, size_t pixels) {
+        for (size_t i = 0; i < pixels; ++i)
+            if ((px[i * 4] & px[i * 4 + 1] & px[i * 4 + 2]) != 255) return false;
+        return true;
+    }
+
+    static void TexImage(int level, int channels, int w, int h, const uint8_t* data) {
+        if (channels == 1)
+            glTexImage2D(GL_TEXTURE_2D, level, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, data);
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
+
+    // The smaller levels of the bound texture, each the 2 x 2 average of the one above, made here:
+    // the driver's own mipmap pass compiles shaders first, a long wait for the first texture.
+    // Returns the last level.
+    static int UploadMipmaps(const uint8_t* px, int channels, int w, int h) {
+        int level = 0;
+        const uint8_t* src = px;
+        std::vector<uint8_t> levelA, levelB;
+        const size_t n = static_cast<size_t>(channels);
+        while (w > 1 || h > 1) {
+            const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+            ++level;
+            if (src) {
+                levelB.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * n);
+                auto at = [&](int x, int y) {
+                    return src + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * n;
+                };
+                uint8_t* o = levelB.data();
+                for (int y = 0; y < nh; ++y) {
+                    const int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+                    for (int x = 0; x < nw; ++x, o += n) {
+                        const int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+                        const uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+                        for (size_t k = 0; k < n; ++k)
+                            o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                    }
+                }
+                levelA.swap(levelB);
+                src = levelA.data();
+            }
+            TexImage(level, channels, nw, nh, src);
+            w = nw, h = nh;
+        }
+        return level;
+    }
+
+    // Frames are drawn straight into the surface (no copy): off-screen it keeps them after the swap;
+    // a window's back buffer is read before its swap when a screenshot is asked for (Display::Present).
     GLsync lastFrame_ = nullptr;
 
     // At most one frame queued in the driver: off-screen nothing paces the loop, and a software
@@ -689,9 +952,12 @@ private:
         }
         lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
-    Program mesh_, quad_, sky_;
+    ProgramBinaryCache binaries_;
+    std::array<Program, kProgramCount> programs_;
     GLuint instanceVbo_ = 0, emptyVao_ = 0, quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0;
-    GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneW_ = 0, sceneH_ = 0;
+    bool sceneDrawn_ = false;
     int frameW_ = 0, frameH_ = 0, screenW_ = 0, screenH_ = 0;
     ViewSetup view_;
     Matrix4 viewProj_{1};
@@ -702,6 +968,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<RenderBackend> CreateGlBackend(bool drawToWindow) { return std::make_unique<GlBackend>(drawToWindow); }
+std::unique_ptr<RenderBackend> CreateGlBackend(const std::string& programCacheDir) {
+    return std::make_unique<GlBackend>(programCacheDir);
+}
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #include "platform/render/QualitySettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/Display.h"
 
@@ -12,6 +13,7 @@ struct Quality {
     int vSyncCount = 1;
     int skinWeights = 4;
     int textureLimit = 0;
+    float renderScale = 1;
     int graphicsMemoryOverride = -1;
 };
 Quality& State() {
@@ -29,6 +31,10 @@ int QualitySettings::skinWeights() { return State().skinWeights; }
 void QualitySettings::SetSkinWeights(int bones) { State().skinWeights = bones <= 1 ? 1 : bones <= 2 ? 2 : 4; }
 int QualitySettings::globalTextureMipmapLimit() { return State().textureLimit; }
 void QualitySettings::SetGlobalTextureMipmapLimit(int level) { State().textureLimit = std::clamp(level, 0, 3); }
+float QualitySettings::renderScale() { return State().renderScale; }
+void QualitySettings::SetRenderScale(float scale) {
+    State().renderScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
 void QualitySettings::Reset() {
     const int keep = State().graphicsMemoryOverride;
     State() = Quality();

@@ -15,6 +15,10 @@ public:
     // Textures drawn from mip level n: 0 full size, 1 half, 2 quarter.
     static int globalTextureMipmapLimit();
     static void SetGlobalTextureMipmapLimit(int level);
+    // The 3D view is drawn at this fraction of the screen's pixels (0.25..1) and stretched to fill
+    // it; the interface is always drawn at full resolution.
+    static float renderScale();
+    static void SetRenderScale(float scale);
     // Back to the start-up values (tests).
     static void Reset();
 };

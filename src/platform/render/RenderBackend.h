@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -88,7 +89,7 @@ public:
     virtual ~RenderBackend() = default;
     // Starts a frame of the given drawable size; clear when no camera will clear it.
     virtual void BeginFrame(int width, int height, bool clear) = 0;
-    // Copies the frame to the window (the display swaps afterwards).
+    // Finishes the frame (a scaled 3D view is stretched over it); the display swaps afterwards.
     virtual void EndFrame() = 0;
 
     virtual void BeginView(const ViewSetup& view) = 0;
@@ -102,7 +103,7 @@ public:
     virtual void DrawScreenQuads(const QuadBatch& batch, const ScreenRect* clip) = 0;
     virtual void EndScreen() = 0;
 
-    // Rows bottom to top.
+    // The frame as drawn so far, rows bottom to top (a window's only until it is swapped).
     virtual bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
     virtual bool ReadTarget(const RenderTexture& target, std::vector<uint8_t>& rgba) = 0;
 
@@ -111,9 +112,10 @@ public:
     virtual void Finish() = 0;
 };
 
-// Made in the GL adapter; needs a current GL ES 3 context. drawToWindow: the surface keeps its
-// pixels after a swap (off-screen), so frames go straight into it.
-std::unique_ptr<RenderBackend> CreateGlBackend(bool drawToWindow);
+// Made in the GL adapter; needs a current GL ES 3 context. Frames go straight into the context's
+// surface, so the frame is readable until the display swaps it (a window's) or for good (off-screen).
+// Linked programs are kept in programCacheDir between runs when the driver allows (empty: never).
+std::unique_ptr<RenderBackend> CreateGlBackend(const std::string& programCacheDir);
 
 // The backend of the open display, or null (nothing open, or the null display).
 RenderBackend* ActiveRenderBackend();

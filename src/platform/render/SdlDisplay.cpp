@@ -143,7 +143,7 @@ public:
         SetVSync(o.vsync);
         fullscreen_ = o.fullscreen;
         UpdateSize();
-        backend_ = CreateGlBackend(offscreen);
+        backend_ = CreateGlBackend(o.programCacheDir);
         Log::Info("render", std::string("display open: ") + SDL_GetCurrentVideoDriver() + " " + std::to_string(w_) +
                                 "x" + std::to_string(h_));
         return true;
@@ -262,10 +262,7 @@ private:
         bool down = k.type == SDL_KEYDOWN;
         if (down && !k.repeat) {
             if (key == Key::F11) SetFullscreen(!fullscreen_);
-            if (key == Key::F12) {
-                const std::string path = Display::NextScreenshotPath();
-                if (Display::SaveScreenshot(path)) Log::Info("render", "screenshot saved to " + path);
-            }
+            if (key == Key::F12) Display::RequestScreenshot(Display::NextScreenshotPath());
         }
         if (!k.repeat) Input::QueueKey(key, down);
     }

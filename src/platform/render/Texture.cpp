@@ -15,9 +15,11 @@ namespace engine {
 
 Texture2D::Texture2D(int width, int height, Color fill) {
     Resize(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            SetPixel(x, y, fill);
+    const uint32_t p = PackColor(fill);
+    const uint8_t rgba[4] = {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p >> 16),
+                             static_cast<uint8_t>(p >> 24)};
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        std::copy(rgba, rgba + 4, pixels_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void Texture2D::Resize(int width, int height) {

@@ -107,10 +107,19 @@ TEST_F(DisplayEvents, QuitEscapeAndF12) {
     EXPECT_TRUE(Display::PumpEvents());
     Input::BeginFrame();
     EXPECT_TRUE(Input::backPressed());
-    size_t pngs = 0;
-    for (auto& f : std::filesystem::directory_iterator(dir))
-        pngs += f.path().extension() == ".png";
-    EXPECT_EQ(pngs, 1u);
+    auto pngs = [&] {
+        size_t n = 0;
+        if (!std::filesystem::is_directory(dir)) return n;
+        for (auto& f : std::filesystem::directory_iterator(dir))
+            n += f.path().extension() == ".png";
+        return n;
+    };
+    // F12 keeps the next frame, read before it is shown.
+    EXPECT_TRUE(Display::ScreenshotPending());
+    EXPECT_EQ(pngs(), 0u);
+    Frame();
+    EXPECT_FALSE(Display::ScreenshotPending());
+    EXPECT_EQ(pngs(), 1u);
     Application::SetDataDir(oldDir);
     std::filesystem::remove_all(dir);
 }
