@@ -1,0 +1,30 @@
+// The shop as a player sees it in the real game scene: the button opens it, each tab shows its page with the
+// item turning live in the preview; pictures of every tab, two frames apart.
+#include "ShopTestKit.h"
+
+#include "platform/render/Camera.h"
+#include "shop/SkinsHolder.h"
+
+using namespace shoptest;
+using Keldrin::Tools::GlobalPrefs;
+
+namespace {
+
+class ShopScreen : public GameWorld {};
+
+TEST_F(ShopScreen, EveryTabShowsItsPageWithTheItemTurningInThePreview) {
+    GlobalPrefs::SetLevelNo(3); // the shop button shows from the fourth level on
+    GlobalPrefs::SetTotalCash(2600);
+    StartGame();
+    ASSERT_TRUE(Press("ShopButton"));
+    Run(0.5);
+    for (const char* tab : {"TabCycle", "TabGlove", "TabHelmet", "TabSpeedMeter"}) {
+        ASSERT_TRUE(Press(std::string("Tabs/") + tab)) << tab;
+        Run(0.4);
+        Shot(std::string("shop_") + tab + "_a.png");
+        Run(0.6);
+        Shot(std::string("shop_") + tab + "_b.png");
+    }
+}
+
+} // namespace
