@@ -40,7 +40,7 @@ void SkinsHolder::LoadSkinPrefab(const engine::PrefabRef& _skinPrefab, SkinItemT
     skinPrefab.Reset(instance);
 }
 
-bool SkinsHolder::IsTurning() const { return currentIsPrev_ && prevTween.IsActive() && prevTween.IsPlaying(); }
+bool SkinsHolder::IsTurning() const { return currentIsPrev_ && prevTween.IsActive(); }
 
 void SkinsHolder::RotateAnim() {
     if (IsTurning()) return;
