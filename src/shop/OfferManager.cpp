@@ -21,12 +21,14 @@ OfferManager::~OfferManager() = default;
 
 void OfferManager::Visit(engine::FieldVisitor& v) {
     v("inputCanvas", inputCanvas)("offerPanel", offerPanel)("shop", shop)("skinsController", skinsController);
-    v("offerHolder", offerHolder)("previewRig", previewRig);
+    v("offerHolder", offerHolder)("previewRig", previewRig)("kindScales", kindScales);
 }
 
 void OfferManager::Awake() { skinsData = SkinsData::Load(); }
 
-void OfferManager::OnEnable() { subscriptions_.Add(EventManager::OnLevelLoaded, {this, &OfferManager::ShowOfferPanel}); }
+void OfferManager::OnEnable() {
+    subscriptions_.Add(EventManager::OnLevelLoaded, {this, &OfferManager::ShowOfferPanel});
+}
 
 void OfferManager::OnDisable() { subscriptions_.Clear(); }
 
@@ -72,6 +74,9 @@ void OfferManager::ShowOfferPanel() {
     engine::Transform* holder = offerHolder ? &offerHolder->transform() : nullptr;
     if (engine::GameObject* copy = pool_->Spawn(holder)) {
         copy->transform().SetLocalPosition(engine::Vector3(0));
+        const size_t kind = static_cast<size_t>(itemType);
+        if (kind < kindScales.size() && kindScales[kind] > 0)
+            copy->transform().SetLocalScale(engine::Vector3(kindScales[kind]));
         spawnedSkin.Reset(copy);
     }
     if (inputCanvas) inputCanvas->SetActive(false);

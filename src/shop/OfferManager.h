@@ -3,6 +3,7 @@
 // player takes it for a rewarded ad, and a taken offer waits rv_offer_level_interval levels.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "flow/ScopedSubscription.h"
 #include "platform/core/Component.h"
@@ -27,6 +28,8 @@ public:
     engine::Ref<engine::GameObject> offerHolder; // parent of the preview instance
     // The camera and light that draw offerHolder into the panel: on exactly while the panel is.
     engine::Ref<engine::GameObject> previewRig;
+    // The preview's scale by kind, as the shop's holder has it (the kinds' models differ seven times in size).
+    std::vector<float> kindScales;
     std::shared_ptr<SkinsData> skinsData;
     SkinsData::ItemType itemType = SkinsData::ItemType::Cycle;
     SkinsData::Skin* unlockedSkin = nullptr;

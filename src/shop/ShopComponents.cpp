@@ -14,8 +14,9 @@ void RegisterShopComponents(engine::ComponentRegistry& registry) {
     registry.Register<SkinsHolder>();
     registry.Register<StatsHolder>();
     registry.Register<OfferManager>();
-    engine::UiActions::Register(OfferManager::kTypeName, "GetOffer",
-                                [](engine::Component& c, const std::string&) { static_cast<OfferManager&>(c).GetOffer(); });
+    engine::UiActions::Register(OfferManager::kTypeName, "GetOffer", [](engine::Component& c, const std::string&) {
+        static_cast<OfferManager&>(c).GetOffer();
+    });
     engine::UiActions::Register(
         OfferManager::kTypeName, "HideOfferPanel",
         [](engine::Component& c, const std::string&) { static_cast<OfferManager&>(c).HideOfferPanel(); });

@@ -11,9 +11,7 @@
 
 void SkinsHolder::Visit(engine::FieldVisitor& v) { v("skinPrefab", skinPrefab)("kindScales", kindScales); }
 
-void SkinsHolder::OnEnable() {
-    subscriptions_.Add(EventManager::OnCardClicked, {this, &SkinsHolder::LoadSkinPrefab});
-}
+void SkinsHolder::OnEnable() { subscriptions_.Add(EventManager::OnCardClicked, {this, &SkinsHolder::LoadSkinPrefab}); }
 
 void SkinsHolder::OnDisable() { subscriptions_.Clear(); }
 

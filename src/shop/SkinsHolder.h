@@ -13,9 +13,9 @@
 class SkinsHolder : public engine::Behaviour {
     SPOKES_COMPONENT(SkinsHolder)
 public:
-    static constexpr float kTurnSeconds = 5;       // one full turn
-    static constexpr float kStillYaw = 270;        // a glove's standing pose
-    static constexpr float kTurnStartYaw = 1;      // the turn runs from 1° to 360°
+    static constexpr float kTurnSeconds = 5;  // one full turn
+    static constexpr float kStillYaw = 270;   // a glove's standing pose
+    static constexpr float kTurnStartYaw = 1; // the turn runs from 1° to 360°
 
     engine::Ref<engine::GameObject> skinPrefab; // the instance shown, or none
     engine::Tween currentTween;

@@ -29,9 +29,7 @@ struct HubLog {
         subs.Add(EventManager::OnShowBonusLevelScreen, {this, &HubLog::Bonus});
         subs.Add(EventManager::OnGetOffer, {this, &HubLog::Offer});
     }
-    int Count(const std::string& line) const {
-        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-    }
+    int Count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
 
 private:
     void Tab() { lines.emplace_back("tab"); }
@@ -375,24 +373,52 @@ TEST_F(ShopParts, AKindWithNothingLockedIsDrawnAgainAtMostFiveTimesInAll) {
 }
 
 TEST_F(ShopParts, AcceptingSetsTheCooldownWhateverTheAdDoes) {
+    struct Case {
+        const char* what;
+        bool ads; // an ads manager over the simulated service
+        nlohmann::json script;
+        bool granted;
+    } cases[] = {{"no ads manager: no answer", false, {}, false},
+                 {"nothing to show: false", true, {{"fill_rate", 0.0}}, false},
+                 {"watched", true, {}, true}};
     RemoteConfig::rv_offer_level_interval = 3;
-    Page bikes = MakePage(Kind::Cycle);
-    Offer o = MakeOffer(bikes.controller);
-    GlobalPrefs::SetLevelNo(5);
-    EventManager::DoFireLoadLevel();
-    ASSERT_TRUE(o.manager->IsOpen());
-    const std::string offered = UnlockKey(o.manager->itemType, o.manager->index);
-    log.lines.clear();
-    o.manager->GetOffer(); // no ads manager: the ad never answers
-    EXPECT_EQ(GlobalPrefs::LastRvOfferLevel(), 9);
-    EXPECT_EQ(log.lines, std::vector<std::string>{"offer " + offered});
-    for (int i = 0; i < 60; ++i)
-        Frame();
-    EXPECT_EQ(Key(offered), -1) << "nothing without the reward";
-    o.manager->HideOfferPanel();
-    GlobalPrefs::SetLevelNo(7);
-    EventManager::DoFireLoadLevel();
-    EXPECT_FALSE(o.manager->IsOpen()) << "the cooldown holds";
+    for (const Case& c : cases) {
+        engine::Prefs::DeleteAll();
+        if (c.ads) {
+            engine::Settings::SetJson(adstest::AdSettings(c.script));
+            engine::AdMediation::Instance().Reset();
+            MakeWorld();
+            if (c.granted) {
+                ASSERT_TRUE(RunUntil([&] { return manager->IsRewardedAdLoaded(); }, 10));
+            } else {
+                Run(5);
+            }
+        } else {
+            MakePlainWorld();
+        }
+        Page bikes = MakePage(Kind::Cycle);
+        Offer o = MakeOffer(bikes.controller);
+        GlobalPrefs::SetLevelNo(5);
+        EventManager::DoFireLoadLevel();
+        ASSERT_TRUE(o.manager->IsOpen()) << c.what;
+        const std::string offered = UnlockKey(o.manager->itemType, o.manager->index);
+        log.lines.clear();
+        o.manager->GetOffer();
+        EXPECT_EQ(GlobalPrefs::LastRvOfferLevel(), 9) << c.what;
+        EXPECT_EQ(log.lines, std::vector<std::string>{"offer " + offered}) << c.what;
+        if (c.granted) {
+            EXPECT_TRUE(RunUntil([&] { return Key(offered) == 1; }, 30)) << c.what;
+            CloseAdAsPlayer();
+        } else {
+            Run(20);
+            EXPECT_EQ(Key(offered), -1) << c.what << ": nothing without the reward";
+        }
+        o.manager->HideOfferPanel();
+        GlobalPrefs::SetLevelNo(7);
+        EventManager::DoFireLoadLevel();
+        EXPECT_FALSE(o.manager->IsOpen()) << c.what << ": the cooldown holds";
+        world.reset();
+    }
 }
 
 // ---- the bonus gate -------------------------------------------------------------------------------

@@ -28,3 +28,21 @@ TEST_F(ShopScreen, EveryTabShowsItsPageWithTheItemTurningInThePreview) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShopScreen, TheSkinOfferOpensOverTheThirdLevelAndItsButtonsGiveTheTouchesBack) {
+    GlobalPrefs::SetLevelNo(2);
+    GlobalPrefs::SetHasShownRateus(true); // the rating panel opens at this level too, over everything
+    StartGame();
+    ASSERT_TRUE(engine::UiAutomation::Find("OfferPanel")) << "the offer opens at the level's load";
+    EXPECT_FALSE(engine::UiAutomation::Find("JoystickArea")) << "the touch layer is off under it";
+    Run(0.5);
+    Shot("offer_panel.png");
+    ASSERT_TRUE(Press("NoThanksOfferButton"));
+    EXPECT_FALSE(engine::UiAutomation::Find("OfferPanel"));
+    EXPECT_TRUE(engine::UiAutomation::Find("JoystickArea"));
+    EXPECT_EQ(GlobalPrefs::LastRvOfferLevel(), 0) << "declined: no cooldown";
+}
+
+} // namespace
