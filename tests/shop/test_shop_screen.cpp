@@ -14,6 +14,7 @@ class ShopScreen : public GameWorld {};
 
 TEST_F(ShopScreen, EveryTabShowsItsPageWithTheItemTurningInThePreview) {
     GlobalPrefs::SetLevelNo(3); // the shop button shows from the fourth level on
+    GlobalPrefs::SetLastRvOfferLevel(9); // no skin offer over it
     GlobalPrefs::SetTotalCash(2600);
     StartGame();
     ASSERT_TRUE(Press("ShopButton"));
