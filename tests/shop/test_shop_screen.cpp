@@ -2,6 +2,7 @@
 // item turning live in the preview; pictures of every tab, two frames apart.
 #include "ShopTestKit.h"
 
+#include "flow/BossScene.h"
 #include "platform/render/Camera.h"
 #include "shop/SkinsHolder.h"
 
@@ -13,7 +14,7 @@ namespace {
 class ShopScreen : public GameWorld {};
 
 TEST_F(ShopScreen, EveryTabShowsItsPageWithTheItemTurningInThePreview) {
-    GlobalPrefs::SetLevelNo(3); // the shop button shows from the fourth level on
+    GlobalPrefs::SetLevelNo(3);          // the shop button shows from the fourth level on
     GlobalPrefs::SetLastRvOfferLevel(9); // no skin offer over it
     GlobalPrefs::SetTotalCash(2600);
     StartGame();
@@ -44,6 +45,48 @@ TEST_F(ShopScreen, TheSkinOfferOpensOverTheThirdLevelAndItsButtonsGiveTheTouches
     EXPECT_FALSE(engine::UiAutomation::Find("OfferPanel"));
     EXPECT_TRUE(engine::UiAutomation::Find("JoystickArea"));
     EXPECT_EQ(GlobalPrefs::LastRvOfferLevel(), 0) << "declined: no cooldown";
+}
+
+} // namespace
+
+namespace {
+
+// The finish of the third level, as the bicycle reports it: the boss scene loads beside it as a still
+// preview framed by its own camera; accepted, it loads again to be played, with the player's camera.
+TEST_F(ShopScreen, TheBossPromptShowsTheBossSceneAsAStillPreviewAndThePlayedOneAsALevel) {
+    GlobalPrefs::SetLevelNo(2);
+    GlobalPrefs::SetHasShownRateus(true);
+    GlobalPrefs::SetLastRvOfferLevel(9);
+    StartGame();
+    const bool boss = EventManager::DoFireCheckIfNextLevelIsBoss();
+    ASSERT_TRUE(boss);
+    EventManager::DoFireLevelComplete(!boss);
+    ASSERT_TRUE(RunUntil([] { return engine::UiAutomation::Find("PlayBossButton") != nullptr; }, 10));
+    Run(1.0);
+    Shot("boss_prompt.png");
+    auto bossScene = [&] {
+        std::vector<BossScene*> found;
+        world->FindObjectsOfType(found);
+        return found.size() == 1 ? found[0] : nullptr;
+    };
+    BossScene* prompt = bossScene();
+    ASSERT_TRUE(prompt);
+    EXPECT_FALSE(prompt->playerCam->activeSelf());
+    EXPECT_FALSE(prompt->playerBike->activeSelf());
+    EXPECT_FALSE(prompt->actualName->activeSelf());
+    EXPECT_TRUE(prompt->promptName->activeSelf());
+    EXPECT_TRUE(prompt->bossCam->activeSelf());
+
+    ASSERT_TRUE(Press("PlayBossButton"));
+    ASSERT_TRUE(RunUntil([] { return GlobalPrefs::IsBossLevel(); }, 10));
+    Run(0.5);
+    BossScene* played = bossScene();
+    ASSERT_TRUE(played);
+    EXPECT_TRUE(played->playerCam->activeSelf());
+    EXPECT_TRUE(played->playerBike->activeSelf());
+    EXPECT_TRUE(played->actualName->activeSelf());
+    EXPECT_FALSE(played->promptName->activeSelf());
+    EXPECT_FALSE(played->bossCam->activeSelf());
 }
 
 } // namespace
