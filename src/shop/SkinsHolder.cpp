@@ -38,7 +38,7 @@ void SkinsHolder::LoadSkinPrefab(const engine::PrefabRef& _skinPrefab, SkinItemT
     skinPrefab.Reset(instance);
 }
 
-bool SkinsHolder::IsTurning() const { return currentIsPrev_ && prevTween.IsActive(); }
+bool SkinsHolder::IsTurning() const { return prevTween.IsActive(); }
 
 void SkinsHolder::RotateAnim() {
     if (IsTurning()) return;
@@ -49,12 +49,10 @@ void SkinsHolder::RotateAnim() {
                        .SetEase(engine::Ease::Linear)
                        .SetLoops(-1, engine::LoopType::Incremental);
     prevTween = currentTween;
-    currentIsPrev_ = true;
 }
 
 void SkinsHolder::NoAnimation() {
     currentTween.Kill();
     currentTween = engine::Tweens().LocalRotate(transform(), {0, kStillYaw, 0}, 0);
     transform().SetLocalEulerAngles({0, kStillYaw, 0});
-    currentIsPrev_ = false;
 }

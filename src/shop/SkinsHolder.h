@@ -29,13 +29,12 @@ public:
     void OnDisable() override;
 
     void LoadSkinPrefab(const engine::PrefabRef& _skinPrefab, SkinItemType skinType);
-    // Whether a turn is running now.
+    // Whether a turn is running now (the last one started, unless a standing pose stopped it).
     bool IsTurning() const;
 
 private:
     void RotateAnim();
     void NoAnimation();
 
-    bool currentIsPrev_ = false; // currentTween is the last turn started (prevTween)
     ScopedSubscriptions subscriptions_;
 };
