@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/RemoteConfigValues.h"
 #include "../support/TestDir.h"
 #include "config/GameConstants.h"
 #include "config/LocalConfigs.h"
@@ -59,14 +60,7 @@ TEST_F(LocalConfigsTest, TheFirstOfflineLaunchWritesTheOfflineDefaultsOnce) {
     EXPECT_EQ(Prefs::GetString(G::LOCAL_GROUPNAMEKEY), "local_default");
     EXPECT_EQ(Prefs::GetString(G::LOCAL_ASSIGNDEFAULTGROUPKEY), "local_assigned_group");
     EXPECT_FALSE(Prefs::HasKey(G::LOCAL_ADSTARTLEVEL));
-    EXPECT_EQ(RemoteConfig::interstitialAdDelay, 30);
-    EXPECT_EQ(RemoteConfig::ad_start_level, 0);
-    EXPECT_FALSE(RemoteConfig::enableAppOpen);
-    EXPECT_EQ(RemoteConfig::multiplierLevel, 3);
-    EXPECT_EQ(RemoteConfig::rateus_start_level, 3);
-    EXPECT_EQ(RemoteConfig::max_speed, 27.0f);
-    EXPECT_EQ(RemoteConfig::acceleration, 0.5f);
-    EXPECT_EQ(RemoteConfig::gravity, 1.0f);
+    testsupport::ExpectOfflineDefaults();
     EXPECT_TRUE(warnings.empty());
     // Stored once: a later offline launch keeps what is there.
     Prefs::SetString(G::LOCAL_SPEED_ACCELERATION_GRAVITY, "31_0.5_1");

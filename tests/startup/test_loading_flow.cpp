@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "../support/ConfigServer.h"
+#include "../support/RemoteConfigValues.h"
 #include "../support/TestDir.h"
 #include "analytics/AnalyticsBackend.h"
 #include "app/Game.h"
@@ -113,14 +114,7 @@ TEST_F(LoadingFlow, OfflineFirstLaunchThenOnlineLaunchesApplyOnlyTheDefaultGroup
     ASSERT_TRUE(RunUntil([&] { return ConfigRead(); }, 1));
     EXPECT_EQ(Prefs::GetString(G::LOCAL_GROUPNAMEKEY), "local_default");
     EXPECT_EQ(Prefs::GetString(G::LOCAL_ASSIGNDEFAULTGROUPKEY), "local_assigned_group");
-    EXPECT_EQ(RemoteConfig::interstitialAdDelay, 30);
-    EXPECT_EQ(RemoteConfig::ad_start_level, 0);
-    EXPECT_FALSE(RemoteConfig::enableAppOpen);
-    EXPECT_EQ(RemoteConfig::multiplierLevel, 3);
-    EXPECT_EQ(RemoteConfig::rateus_start_level, 3);
-    EXPECT_EQ(RemoteConfig::max_speed, 27.0f);
-    EXPECT_EQ(RemoteConfig::acceleration, 0.5f);
-    EXPECT_EQ(RemoteConfig::gravity, 1.0f);
+    testsupport::ExpectOfflineDefaults();
     EXPECT_TRUE(Logged(">>>> AB:LOCAL_ASSIGNDEFAULTGROUPKEYlocal_assigned_group"));
     EXPECT_TRUE(server.Served().empty());
 

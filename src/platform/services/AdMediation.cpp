@@ -125,7 +125,7 @@ void AdMediation::EnsurePump() const {
 
 void AdMediation::After(double seconds, std::function<void()> fire) {
     EnsurePump();
-    due_.push_back({Now() + std::max(0.0, seconds), nextOrder_++, std::move(fire)});
+    due_.Add(Now() + std::max(0.0, seconds), std::move(fire));
 }
 
 double AdMediation::Latency(AdFormat format) {
@@ -143,19 +143,7 @@ void AdMediation::Pump(double now) {
         unit.nextLoadAt = -1;
         StartLoad(key.first, unit.format);
     }
-    // Only what was queued before this pump: a handler's follow-up waits for a later frame.
-    const uint64_t limit = nextOrder_;
-    for (;;) {
-        auto next = due_.end();
-        for (auto it = due_.begin(); it != due_.end(); ++it)
-            if (it->at <= now && it->order < limit &&
-                (next == due_.end() || it->at < next->at || (it->at == next->at && it->order < next->order)))
-                next = it;
-        if (next == due_.end()) break;
-        auto fire = std::move(next->fire);
-        due_.erase(next);
-        fire();
-    }
+    due_.RunDue(now);
 }
 
 void AdMediationPump::OnInput() { AdMediation::Instance().Pump(World::Current().time().unscaledTime); }

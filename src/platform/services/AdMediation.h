@@ -15,6 +15,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 #include "platform/services/AdPresenter.h"
+#include "platform/services/DueCalls.h"
 
 namespace engine {
 
@@ -181,12 +182,6 @@ private:
         Color background = Color::White();
         double nextLoadAt = -1;
     };
-    struct Due {
-        double at;
-        uint64_t order;
-        std::function<void()> fire;
-    };
-
     AdMediation() = default;
     void ReadSettings();
     Script& ScriptFor(AdFormat format) { return scripts_[static_cast<int>(format)]; }
@@ -213,8 +208,8 @@ private:
     std::vector<std::string> networks_;
     std::mt19937_64 rng_{1};
     std::map<std::pair<std::string, int>, Unit> units_;
-    std::vector<Due> due_;
-    uint64_t nextOrder_ = 1, nextTicket_ = 1;
+    DueCalls due_;
+    uint64_t nextTicket_ = 1;
     double lastPump_ = 0;
     bool fullScreenShowing_ = false;
 };

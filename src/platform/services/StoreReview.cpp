@@ -86,24 +86,12 @@ double StoreReviewService::Now() const {
 
 void StoreReviewService::After(double seconds, std::function<void()> fire) {
     if (World* w = World::CurrentOrNull()) w->GetSystem<StoreReviewPump>();
-    due_.push_back({Now() + std::max(0.0, seconds), nextOrder_++, std::move(fire)});
+    due_.Add(Now() + std::max(0.0, seconds), std::move(fire));
 }
 
 void StoreReviewService::Pump(double now) {
     lastPump_ = now;
-    // Only what was queued before this pump: a follow-up waits for a later frame.
-    const uint64_t limit = nextOrder_;
-    for (;;) {
-        auto next = due_.end();
-        for (auto it = due_.begin(); it != due_.end(); ++it)
-            if (it->at <= now && it->order < limit &&
-                (next == due_.end() || it->at < next->at || (it->at == next->at && it->order < next->order)))
-                next = it;
-        if (next == due_.end()) break;
-        auto fire = std::move(next->fire);
-        due_.erase(next);
-        fire();
-    }
+    due_.RunDue(now);
 }
 
 void StoreReviewPump::OnInput() { StoreReviewService::Instance().Pump(World::Current().time().unscaledTime); }

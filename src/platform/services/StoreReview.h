@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/services/DueCalls.h"
 
 namespace engine {
 
@@ -115,18 +116,13 @@ private:
     void Request(const std::shared_ptr<RequestReviewOperation>& op);
     void Launch(PlayReviewInfo info, const std::shared_ptr<LaunchReviewOperation>& op);
 
-    struct Due {
-        double at;
-        uint64_t order;
-        std::function<void()> fire;
-    };
     bool read_ = false;
     double latencyMin_ = 0.2, latencyMax_ = 0.6;
     int failRequests_ = 0, failLaunches_ = 0, quota_ = -1;
     std::mt19937_64 rng_{1};
-    std::vector<Due> due_;
+    DueCalls due_;
     std::vector<uint64_t> issued_, used_;
-    uint64_t nextOrder_ = 1, nextInfo_ = 1;
+    uint64_t nextInfo_ = 1;
     double lastPump_ = 0;
     ReviewSheetPresenter* presenter_ = nullptr;
     Counts counts_;
