@@ -483,9 +483,17 @@ bool FullScreenAdUp() { return engine::AdOverlay::Instance().FullScreenShowing()
 
 engine::Routine RidingBot::BeforeRide() {
     const int ticket = ticket_;
+    co_await engine::NextFrame(); // the offer opens at the same load
+    if (Stale(ticket)) co_return;
+    const bool offer = Shown(kOfferPanel);
+    const bool shop = Shown(kShopButton) && Draw(shopVisitChance);
+    if (!offer && !shop) {
+        beforeRide_ = false; // nothing in the way: the ride starts as it always did
+        co_return;
+    }
     co_await engine::WaitForRealSeconds(answerDelay);
     if (Stale(ticket)) co_return;
-    if (Shown(kOfferPanel)) {
+    if (offer && Shown(kOfferPanel)) {
         const bool take = Draw(offerAcceptChance);
         const char* path = take ? kGetOfferButton : kNoThanksOfferButton;
         const double start = RealNow();
@@ -508,7 +516,7 @@ engine::Routine RidingBot::BeforeRide() {
             }
         }
     }
-    if (Shown(kShopButton) && Draw(shopVisitChance)) co_await VisitShop(ticket);
+    if (shop && !Stale(ticket)) co_await VisitShop(ticket);
     if (!Stale(ticket)) beforeRide_ = false;
 }
 

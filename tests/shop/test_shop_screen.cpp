@@ -20,12 +20,25 @@ TEST_F(ShopScreen, EveryTabShowsItsPageWithTheItemTurningInThePreview) {
     StartGame();
     ASSERT_TRUE(Press("ShopButton"));
     Run(0.5);
-    for (const char* tab : {"TabCycle", "TabGlove", "TabHelmet", "TabSpeedMeter"}) {
-        ASSERT_TRUE(Press(std::string("Tabs/") + tab)) << tab;
+    auto preview = engine::RenderTexture::Named("ShopPreview");
+    struct Case {
+        const char* tab;
+        bool turns;
+    } cases[] = {{"TabCycle", true}, {"TabGlove", false}, {"TabHelmet", true}, {"TabSpeedMeter", true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Press(std::string("Tabs/") + c.tab)) << c.tab;
         Run(0.4);
-        Shot(std::string("shop_") + tab + "_a.png");
+        Shot(std::string("shop_") + c.tab + "_a.png");
+        std::vector<uint8_t> a, b;
+        ASSERT_TRUE(preview->ReadPixels(a));
         Run(0.6);
-        Shot(std::string("shop_") + tab + "_b.png");
+        Shot(std::string("shop_") + c.tab + "_b.png");
+        ASSERT_TRUE(preview->ReadPixels(b));
+        EXPECT_EQ(a != b, c.turns) << c.tab << ": the model on the page " << (c.turns ? "turns" : "stands still");
+        size_t lit = 0; // pixels off the background: the model is there
+        for (size_t i = 0; i + 3 < b.size(); i += 4)
+            lit += (b[i] > 60 || b[i + 1] > 70) ? 1 : 0;
+        EXPECT_GT(lit, b.size() / 4 / 50) << c.tab;
     }
 }
 
