@@ -2,6 +2,7 @@
 #include "shop/OfferManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "config/RemoteConfig.h"
@@ -46,8 +47,10 @@ SkinsData::ItemType OfferManager::GenerateWeightBasedRandom() {
 }
 
 void OfferManager::ShowOfferPanel() {
-    const int threshold = std::max<int>(RemoteConfig::rv_offer_start_level, GlobalPrefs::LastRvOfferLevel());
-    if (GlobalPrefs::LevelNo() + 1 < threshold) return;
+    // Wide: the level count may stand at its maximum.
+    const long long threshold =
+        std::max<long long>(RemoteConfig::rv_offer_start_level, GlobalPrefs::LastRvOfferLevel());
+    if (static_cast<long long>(GlobalPrefs::LevelNo()) + 1 < threshold) return;
     if (spawnedSkin && pool_) pool_->Despawn(*spawnedSkin);
     spawnedSkin.Reset();
     totalSkinTypes = SkinsData::kKindCount;
@@ -86,7 +89,8 @@ void OfferManager::ShowOfferPanel() {
 }
 
 void OfferManager::GetOffer() {
-    GlobalPrefs::SetLastRvOfferLevel(GlobalPrefs::LevelNo() + RemoteConfig::rv_offer_level_interval + 1);
+    const long long next = static_cast<long long>(GlobalPrefs::LevelNo()) + RemoteConfig::rv_offer_level_interval + 1;
+    GlobalPrefs::SetLastRvOfferLevel(static_cast<int>(std::clamp<long long>(next, INT32_MIN, INT32_MAX)));
     if (shop) shop->SetActive(true);
     if (skinsController) skinsController->SkinUnlockedOnOfferWithAd(itemType, index);
     EventManager::DoFireGetOffer(itemType, index);
