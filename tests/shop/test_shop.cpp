@@ -387,6 +387,7 @@ TEST_F(ShopParts, AcceptingSetsTheCooldownWhateverTheAdDoes) {
         if (c.ads) {
             engine::Settings::SetJson(adstest::AdSettings(c.script));
             engine::AdMediation::Instance().Reset();
+            engine::Application::RemoveListener(pauseListener); // one pause listener per world made
             MakeWorld();
             if (c.granted) {
                 ASSERT_TRUE(RunUntil([&] { return manager->IsRewardedAdLoaded(); }, 10));
