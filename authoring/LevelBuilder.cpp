@@ -7,6 +7,7 @@
 #include "SceneParts.h"
 #include "flow/BonusLevelController.h"
 #include "flow/BonusLevelOffer.h"
+#include "flow/BossScene.h"
 #include "flow/Level.h"
 #include "flow/SpawnPointHandler.h"
 #include "platform/camera/CameraBrain.h"
@@ -18,6 +19,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/SceneFile.h"
+#include "platform/spline/SplineFollower.h"
 #include "platform/spline/SplinePath.h"
 #include "platform/ui/ScreenLabel.h"
 #include "race/FileReader.h"
@@ -154,6 +156,7 @@ private:
         GameObject& cam = b_.Make("Main Camera", nullptr, Round3(s0.c + Vector3(0, 4, 0) - s0.forward() * 8.0f),
                                   {15, s0.yaw, 0}, "mainCamera");
         cam.SetTag("MainCamera");
+        camera_ = &cam;
         AddCamera(cam, 60, 0.1f, 1200, 0, true);
         cam.AddComponent<engine::CameraBrain>();
     }
@@ -661,8 +664,50 @@ private:
         }
         if (d_.boss) {
             std::string err;
-            race_authoring::PlaceTemplate(engine::PrefabRef{"BossRider"}, gen.transform(), "boss", err);
+            GameObject* boss =
+                race_authoring::PlaceTemplate(engine::PrefabRef{"BossRider"}, gen.transform(), "boss", err);
+            if (boss) BossPrompt(*boss, path);
         }
+    }
+
+    // The boss rides the race path from a little ahead of the player; the prompt shows it there, framed
+    // from the front by a camera of its own, under a name plate of its own.
+    void BossPrompt(GameObject& boss, engine::SplinePath& path) {
+        auto* follower = boss.GetComponent<engine::SplineFollower>();
+        if (!follower || path.length() <= 0) return;
+        follower->spline.Reset(&path);
+        const float ahead = 9.0f;
+        follower->startPercent = Round3(ahead / path.length());
+        const Vector3 at = path.PointAtDistance(ahead);
+        Vector3 fwd = path.TangentAtDistance(ahead);
+        fwd = glm::normalize(Vector3(fwd.x, 0, fwd.z));
+        // From the front and to the left: the sun of every theme comes from behind on the left.
+        const Vector3 right(fwd.z, 0, -fwd.x);
+        const Vector3 look = glm::normalize(fwd * 0.55f - right * 0.83f);
+        const float camYaw = std::atan2(-look.x, -look.z) * 57.29578f;
+        GameObject& cam = b_.Make("BossCamera", nullptr, Round3(at + look * 10.5f + Vector3(0, 2.2f, 0)),
+                                  {10.0f, Round3(camYaw), 0}, "bossCamera");
+        AddCamera(cam, 50, 0.1f, 1200, 5, true);
+        GameObject& plate = b_.Make("BossPromptName", nullptr, Round3(at + Vector3(0, 3.0f, 0)), {0, Round3(camYaw), 0},
+                                    "bossPromptName");
+        AddLabel(plate, "THE BOSS", 0.5f, Color(1.0f, 0.77f, 0.15f, 1), true);
+        plate.SetActive(false);
+        GameObject* label = nullptr;
+        std::vector<engine::Transform*> todo{&boss.transform()};
+        while (!todo.empty() && !label) {
+            engine::Transform* t = todo.back();
+            todo.pop_back();
+            if (t->gameObject().name() == "NameLabel") label = &t->gameObject();
+            for (engine::Transform* c : t->children())
+                todo.push_back(c);
+        }
+        GameObject& sceneObject = b_.Make("BossScene", nullptr, {}, {}, "bossScene");
+        auto& bossScene = sceneObject.AddComponent<BossScene>();
+        bossScene.playerBike.Reset(player_);
+        bossScene.playerCam.Reset(camera_);
+        bossScene.bossCam.Reset(&cam);
+        bossScene.promptName.Reset(&plate);
+        bossScene.actualName.Reset(label);
     }
 
     const TrackDescription& d_;
@@ -671,6 +716,7 @@ private:
     SceneBuilder b_;
     std::vector<TrackSample> pieceSamples_;
     GameObject* player_ = nullptr;
+    GameObject* camera_ = nullptr;
 };
 
 } // namespace

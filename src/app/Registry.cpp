@@ -21,6 +21,7 @@
 #include "rider/RiderComponents.h"
 #include "screens/CatalogueBikeOffer.h"
 #include "screens/ScreensComponents.h"
+#include "shop/ShopComponents.h"
 #include "skins/RewardedAds.h"
 #include "skins/SkinsComponents.h"
 #include "sound/SoundComponents.h"
@@ -53,6 +54,7 @@ void RegisterAllComponents() {
     RegisterAdsComponents(r);
     RegisterRatingComponents(r);
     RegisterScreensComponents(r);
+    RegisterShopComponents(r);
     RegisterStartupComponents(r);
     // The shop's rewarded unlocks go to the ads manager, which comes after the skins.
     RewardedAds::SetProvider([](const std::string& placement, std::function<void(bool)> callback) {

@@ -8,6 +8,8 @@
 
 #include "bot/RateUsBot.h"
 #include "flow/EventManager.h"
+#include "flow/GlobalPrefs.h"
+#include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -15,9 +17,11 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/serial/FieldVisitor.h"
+#include "platform/ui/AdOverlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiAutomation.h"
 #include "rider/BicycleController.h"
+#include "skins/SkinShopItem.h"
 
 using engine::Vector3;
 
@@ -43,6 +47,7 @@ void RidingBot::Visit(engine::FieldVisitor& v) {
     v("lookAhead", lookAhead)("steerGain", steerGain)("laneWidth", laneWidth)("moveOn", moveOn);
     v("bossAcceptChance", bossAcceptChance)("bonusAcceptChance", bonusAcceptChance)("claimChance", claimChance);
     v("reviveChance", reviveChance)("giveUpSeconds", giveUpSeconds)("crashChance", crashChance);
+    v("offerAcceptChance", offerAcceptChance)("shopVisitChance", shopVisitChance)("shopAdChance", shopAdChance);
 }
 
 void RidingBot::OnEnable() {
@@ -91,7 +96,7 @@ void RidingBot::Update() {
         break;
     case Phase::Waiting:
         waited_ += engine::Time::unscaledDeltaTime();
-        if (waited_ >= startDelay) Touch();
+        if (waited_ >= startDelay && !beforeRide_) Touch();
         break;
     case Phase::Riding:
         if (!bike_ || bike_->isDead() || !bike_->gameObject().activeInHierarchy()) {
@@ -290,6 +295,8 @@ void RidingBot::OnLoaded() {
     attemptDrawn_ = false;
     bike_.Reset();
     phase_ = Phase::Searching;
+    beforeRide_ = moveOn;
+    if (moveOn) StartRoutine(BeforeRide());
 }
 
 void RidingBot::OnBossPrompt() {
@@ -462,4 +469,152 @@ engine::Routine RidingBot::AnswerBonusOffer(bool accept) {
     if (!accept) bonusAnswer_ = Answer::Declined;
     engine::Log::Info("bot", "bonus offer: skip");
     if (phase_ == Phase::Answering) phase_ = resumePhase_;
+}
+
+// ---- before the ride: the skin offer and the shop -------------------------------------------------
+
+namespace {
+constexpr const char* kKinds[] = {"Cycle", "Glove", "Helmet", "SpeedMeter"};
+
+std::string PagePath(int kind, const char* what) { return std::string("Pages/Page") + kKinds[kind] + "/" + what; }
+
+bool FullScreenAdUp() { return engine::AdOverlay::Instance().FullScreenShowing(); }
+} // namespace
+
+engine::Routine RidingBot::BeforeRide() {
+    const int ticket = ticket_;
+    co_await engine::NextFrame(); // the offer opens at the same load
+    if (Stale(ticket)) co_return;
+    const bool offer = Shown(kOfferPanel);
+    const bool shop = Shown(kShopButton) && Draw(shopVisitChance);
+    if (!offer && !shop) {
+        beforeRide_ = false; // nothing in the way: the ride starts as it always did
+        co_return;
+    }
+    co_await engine::WaitForRealSeconds(answerDelay);
+    if (Stale(ticket)) co_return;
+    if (offer && Shown(kOfferPanel)) {
+        const bool take = Draw(offerAcceptChance);
+        const char* path = take ? kGetOfferButton : kNoThanksOfferButton;
+        const double start = RealNow();
+        bool pressed = false;
+        while (!Stale(ticket) && Shown(kOfferPanel) && !(pressed = TryPress(path)) && RealNow() - start < giveUpSeconds)
+            co_await engine::NextFrame();
+        if (Stale(ticket)) co_return;
+        if (pressed) {
+            engine::Log::Info("bot", take ? "skin offer: take it" : "skin offer: no thanks");
+            if (take) {
+                ++offersTaken_;
+                // The ad comes up over the level and goes when the player (the overlay) closes it.
+                const double asked = RealNow();
+                while (!Stale(ticket) && RealNow() - asked < 2 && !FullScreenAdUp())
+                    co_await engine::NextFrame();
+                while (!Stale(ticket) && FullScreenAdUp() && RealNow() - asked < giveUpSeconds)
+                    co_await engine::NextFrame();
+                co_await engine::WaitForRealSeconds(1.0);
+                if (Stale(ticket)) co_return;
+            }
+        }
+    }
+    if (shop && !Stale(ticket)) co_await VisitShop(ticket);
+    if (!Stale(ticket)) beforeRide_ = false;
+}
+
+engine::Routine RidingBot::VisitShop(int ticket) {
+    if (!TryPress(kShopButton)) co_return;
+    ++shopVisits_;
+    co_await engine::WaitForRealSeconds(0.6);
+    double u = 0;
+    DrawFrom(rng_, 1, &u);
+    const int kind = std::min(3, static_cast<int>(u * 4));
+    const std::string tab = std::string("Tabs/Tab") + kKinds[kind];
+    // A tab takes the tap itself (it has no button).
+    for (int i = 0; i < 30 && !Stale(ticket) && !engine::UiAutomation::Press(tab); ++i)
+        co_await engine::NextFrame();
+    co_await engine::WaitForRealSeconds(0.5);
+    if (Stale(ticket)) co_return;
+    engine::Log::Info("bot", std::string("shop: the ") + kKinds[kind] + " page");
+
+    std::vector<SkinShopItem*> cards;
+    if (engine::GameObject* content = engine::UiAutomation::Find(PagePath(kind, "Cards/Content")))
+        for (engine::Transform* t : content->transform().children())
+            if (auto* card = t->gameObject().GetComponent<SkinShopItem>(); card && card->skin) cards.push_back(card);
+    const int cash = Keldrin::Tools::GlobalPrefs::TotalCash();
+    SkinShopItem* buy = nullptr;
+    for (SkinShopItem* card : cards)
+        if (!card->IsUnlocked() && card->skin->skinPrice <= cash) {
+            buy = card;
+            break;
+        }
+    bool withAd = false;
+    if (!buy && Draw(shopAdChance))
+        for (SkinShopItem* card : cards)
+            if (!card->IsUnlocked()) {
+                buy = card;
+                withAd = true;
+                break;
+            }
+    if (buy) {
+        engine::Ref<SkinShopItem> item(buy);
+        const std::string key = buy->skin->prefKey;
+        const int price = buy->skin->skinPrice;
+        bool pressed = false;
+        co_await PressCard(&buy->gameObject(), ticket, &pressed);
+        co_await engine::WaitForRealSeconds(0.4);
+        const std::string button = PagePath(kind, withAd ? "AdButton" : "CashButton");
+        if (pressed && !Stale(ticket) && TryPress(button.c_str())) {
+            if (withAd) {
+                const double asked = RealNow();
+                while (!Stale(ticket) && item && !item->IsUnlocked() && RealNow() - asked < giveUpSeconds)
+                    co_await engine::NextFrame();
+                co_await engine::WaitForRealSeconds(1.0);
+            } else {
+                co_await engine::NextFrame();
+            }
+            if (Stale(ticket)) co_return;
+            if (item && item->IsUnlocked()) {
+                ++purchases_;
+                engine::Log::Info("bot", "shop: " + key +
+                                             (withAd ? " for an ad" : " for " + std::to_string(price) + " coins"));
+            } else {
+                engine::Log::Info("bot", "shop: " + key + " did not come");
+            }
+        }
+    } else {
+        // Nothing to buy here: wear another of the unlocked ones now and then.
+        std::vector<SkinShopItem*> owned;
+        for (SkinShopItem* card : cards)
+            if (card->IsUnlocked()) owned.push_back(card);
+        if (!owned.empty()) {
+            DrawFrom(rng_, 1, &u);
+            SkinShopItem* wear =
+                owned[std::min(owned.size() - 1, static_cast<size_t>(u * static_cast<double>(owned.size())))];
+            const std::string key = wear->skin->prefKey;
+            bool pressed = false;
+            co_await PressCard(&wear->gameObject(), ticket, &pressed);
+            if (pressed) engine::Log::Info("bot", "shop: wears " + key);
+        }
+    }
+    co_await engine::WaitForRealSeconds(0.5);
+    for (int i = 0; i < 60 && !Stale(ticket) && !TryPress(kShopCloseButton); ++i)
+        co_await engine::NextFrame();
+    engine::Log::Info("bot", "shop: closed");
+}
+
+engine::Routine RidingBot::PressCard(engine::GameObject* card, int ticket, bool* pressed) {
+    engine::Ref<engine::GameObject> target(card);
+    const float w = static_cast<float>(engine::Application::ScreenWidth());
+    for (int attempt = 0; attempt < 8 && target && !Stale(ticket); ++attempt) {
+        const engine::Vector2 c = engine::UiAutomation::ScreenCentre(*target);
+        const float margin = w * 0.12f;
+        if (c.x >= margin && c.x <= w - margin) {
+            *pressed = static_cast<bool>(engine::UiAutomation::Press(*target));
+            co_return;
+        }
+        // Drag the row so the card comes towards the middle.
+        const float dx = std::clamp(c.x - w * 0.5f, -w * 0.6f, w * 0.6f);
+        const float from = dx > 0 ? w * 0.8f : w * 0.2f;
+        engine::UiAutomation::Drag({from, c.y}, {from - dx, c.y}, 12);
+        co_await engine::WaitForRealSeconds(0.4);
+    }
 }

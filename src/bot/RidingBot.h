@@ -36,6 +36,11 @@ public:
     // A newcomer's first levels: no mistakes and no bonus detours before this many completions.
     int warmUpLevels = 3;
     bool moveOn = true; // press Next / Retry and answer the prompts by itself
+    // Before a ride: the skin offer taken or declined, and now and then a look into the shop, where the bot
+    // buys what its coins pay for (or, now and then, an item for an ad) and equips something.
+    float offerAcceptChance = 0.5f;
+    float shopVisitChance = 0.35f;
+    float shopAdChance = 0.3f;
 
     // Paths of the buttons the bot presses (below the interface canvas).
     static constexpr const char* kNextButton = "NextButton";
@@ -46,6 +51,11 @@ public:
     static constexpr const char* kNoThanksBossButton = "NoThanksBossButton";
     static constexpr const char* kPlayBonusButton = "PlayBonusButton";
     static constexpr const char* kSkipBonusButton = "SkipBonusButton";
+    static constexpr const char* kOfferPanel = "OfferPanel";
+    static constexpr const char* kGetOfferButton = "GetOfferButton";
+    static constexpr const char* kNoThanksOfferButton = "NoThanksOfferButton";
+    static constexpr const char* kShopButton = "ShopButton";
+    static constexpr const char* kShopCloseButton = "Shop/CloseButton";
 
     // Creates the bot on an object that outlives level loads; the seed makes its choices repeat.
     static RidingBot& Attach(uint64_t seed = 0);
@@ -67,6 +77,9 @@ public:
     Answer bonusAnswer() const { return bonusAnswer_; }
     // Buttons pressed so far, by what they do.
     int claims() const { return claims_; }
+    int shopVisits() const { return shopVisits_; }
+    int purchases() const { return purchases_; }
+    int offersTaken() const { return offersTaken_; }
     int revives() const { return revives_; }
     int retries() const { return retries_; }
     // The joystick deflection sent last.
@@ -99,6 +112,11 @@ private:
     engine::Routine LeaveFail();
     engine::Routine AnswerBossPrompt(bool accept);
     engine::Routine AnswerBonusOffer(bool accept);
+    // The skin offer and the shop, between a level's load and the first touch.
+    engine::Routine BeforeRide();
+    engine::Routine VisitShop(int ticket);
+    // Presses a card of the open page, dragging the list until it is in view; false when it never is.
+    engine::Routine PressCard(engine::GameObject* card, int ticket, bool* pressed);
     // Presses the button at path once it is there, pressable and on top; false when `seconds` pass first or
     // a new level has loaded.
     static bool TryPress(const char* path);
@@ -119,6 +137,8 @@ private:
     float along_ = 0;
     int completions_ = 0, failures_ = 0;
     int claims_ = 0, revives_ = 0, retries_ = 0;
+    int shopVisits_ = 0, purchases_ = 0, offersTaken_ = 0;
+    bool beforeRide_ = false; // the offer or the shop still to go through before the first touch
     int ticket_ = 0;
     uint64_t rng_ = 0;
     uint64_t crashRng_ = 0x6a09e667f3bcc908ull;

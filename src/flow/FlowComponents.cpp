@@ -3,6 +3,7 @@
 
 #include "flow/BonusLevelController.h"
 #include "flow/BonusLevelOffer.h"
+#include "flow/BossScene.h"
 #include "flow/JoystickInput.h"
 #include "flow/Level.h"
 #include "flow/LevelChecker.h"
@@ -18,6 +19,7 @@ void RegisterFlowComponents(engine::ComponentRegistry& registry) {
     registry.Register<SpawnPointHandler>();
     registry.Register<BonusLevelController>();
     registry.Register<BonusLevelOffer>();
+    registry.Register<BossScene>();
     registry.Register<LevelChecker>();
     registry.Register<TimeScaleController>();
     registry.Register<JoystickInput>();

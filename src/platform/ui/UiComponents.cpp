@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScreenLabel.h"
@@ -26,6 +27,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     r.Register<RectMask2D>();
     r.Register<ScreenLabel>();
     r.Register<Image>();
+    r.Register<RawImage>();
     r.Register<Text>();
     r.Register<Button>();
     r.Register<Toggle>();
