@@ -486,7 +486,7 @@ engine::Routine RidingBot::BeforeRide() {
     co_await engine::NextFrame(); // the offer opens at the same load
     if (Stale(ticket)) co_return;
     const bool offer = Shown(kOfferPanel);
-    const bool shop = Shown(kShopButton) && Draw(shopVisitChance);
+    const bool shop = Shown(kShopButton) && DrawFrom(shopRng_, shopVisitChance);
     if (!offer && !shop) {
         beforeRide_ = false; // nothing in the way: the ride starts as it always did
         co_return;
@@ -494,7 +494,7 @@ engine::Routine RidingBot::BeforeRide() {
     co_await engine::WaitForRealSeconds(answerDelay);
     if (Stale(ticket)) co_return;
     if (offer && Shown(kOfferPanel)) {
-        const bool take = Draw(offerAcceptChance);
+        const bool take = DrawFrom(shopRng_, offerAcceptChance);
         const char* path = take ? kGetOfferButton : kNoThanksOfferButton;
         const double start = RealNow();
         bool pressed = false;
@@ -525,7 +525,7 @@ engine::Routine RidingBot::VisitShop(int ticket) {
     ++shopVisits_;
     co_await engine::WaitForRealSeconds(0.6);
     double u = 0;
-    DrawFrom(rng_, 1, &u);
+    DrawFrom(shopRng_, 1, &u);
     const int kind = std::min(3, static_cast<int>(u * 4));
     const std::string tab = std::string("Tabs/Tab") + kKinds[kind];
     // A tab takes the tap itself (it has no button).
@@ -547,7 +547,7 @@ engine::Routine RidingBot::VisitShop(int ticket) {
             break;
         }
     bool withAd = false;
-    if (!buy && Draw(shopAdChance))
+    if (!buy && DrawFrom(shopRng_, shopAdChance))
         for (SkinShopItem* card : cards)
             if (!card->IsUnlocked()) {
                 buy = card;
@@ -586,7 +586,7 @@ engine::Routine RidingBot::VisitShop(int ticket) {
         for (SkinShopItem* card : cards)
             if (card->IsUnlocked()) owned.push_back(card);
         if (!owned.empty()) {
-            DrawFrom(rng_, 1, &u);
+            DrawFrom(shopRng_, 1, &u);
             SkinShopItem* wear =
                 owned[std::min(owned.size() - 1, static_cast<size_t>(u * static_cast<double>(owned.size())))];
             const std::string key = wear->skin->prefKey;

@@ -62,6 +62,7 @@ public:
     void SetSeed(uint64_t seed) {
         rng_ = seed;
         crashRng_ = seed ^ 0x6a09e667f3bcc908ull; // its own stream: mistakes leave the answers as they were
+        shopRng_ = seed ^ 0xbb67ae8584caa73bull;  // and the shop's and offers' own, for the same reason
     }
 
     void Visit(engine::FieldVisitor& v) override;
@@ -142,6 +143,7 @@ private:
     int ticket_ = 0;
     uint64_t rng_ = 0;
     uint64_t crashRng_ = 0x6a09e667f3bcc908ull;
+    uint64_t shopRng_ = 0xbb67ae8584caa73bull;
     float crashAt_ = -1; // distance along the centre-line where this attempt's mistake comes; -1 none
     bool attemptDrawn_ = false;
     Answer bossAnswer_ = Answer::None, bonusAnswer_ = Answer::None;
