@@ -19,6 +19,7 @@ engine::MaterialDesc Desc(const Look& look) {
     d.shading = look.unlit ? engine::Shading::Unlit : engine::Shading::Lit;
     d.blend = look.transparent ? engine::BlendMode::Transparent : engine::BlendMode::Opaque;
     d.doubleSided = look.doubleSided;
+    d.texture = look.texture;
     return d;
 }
 } // namespace
@@ -35,6 +36,15 @@ void AddMesh(GameObject& go, const std::vector<Vector3>& vertices, const std::ve
     auto& r = go.AddComponent<engine::MeshRenderer>();
     r.vertices = vertices;
     r.triangles = triangles;
+    r.materialDesc = Desc(look);
+    r.RebuildMesh();
+}
+
+void AddMeshSet(GameObject& go, const MeshSet& set, const Look& look) {
+    auto& r = go.AddComponent<engine::MeshRenderer>();
+    r.vertices = set.vertices;
+    r.triangles = set.triangles;
+    r.normals = set.normals;
     r.materialDesc = Desc(look);
     r.RebuildMesh();
 }

@@ -9,15 +9,21 @@
 #include "Authoring.h"
 #include "LevelBuilder.h"
 #include "PlayerRig.h"
+#include "RiderRig.h"
 #include "SkinCatalogue.h"
 #include "TrackLayout.h"
 #include "flow/EventManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/serial/SceneFile.h"
+#include "race/NPC.h"
 #include "rider/BicycleController.h"
 #include "rider/FinishMultiplier.h"
 #include "rider/StuntController.h"
@@ -129,6 +135,66 @@ TEST_F(Authoring, CommittedScenesAreWhatTheToolBuilds) {
     std::string error, out = (dir / "Player.json").string();
     ASSERT_TRUE(WritePlayerTemplate(out, error)) << error;
     EXPECT_TRUE(Slurp(out) == Slurp(kAssets + "/prefabs/Player.json")) << "Player.json is stale";
+    for (RiderKind kind : {RiderKind::Ordinary, RiderKind::Boss}) {
+        engine::World riders;
+        std::string name = std::string(RiderTemplateName(kind)) + ".json";
+        ASSERT_TRUE(WriteRiderTemplate(kind, (dir / name).string(), error)) << error;
+        EXPECT_TRUE(Slurp((dir / name).string()) == Slurp(kAssets + "/prefabs/" + name)) << name << " is stale";
+    }
+}
+
+// A field of sixteen riders is drawn every frame: each rider is a few meshes, its feet stay on the pedals
+// through the whole pedalling clip with the knees forward, and it falls as one body.
+TEST_F(Authoring, AComputerRiderIsAFewMeshesPedalsWithItsFeetOnThePedalsAndFallsInOnePiece) {
+    for (RiderKind kind : {RiderKind::Ordinary, RiderKind::Boss}) {
+        engine::World world;
+        engine::Scene* scene = engine::Scenes().CreateScene("RiderTest");
+        engine::Scenes().SetActiveScene(scene);
+        SceneBuilder b(*scene);
+        GameObject& root = BuildRiderRig(b, kind);
+        NPC* npc = root.GetComponentInChildren<NPC>(true);
+        ASSERT_TRUE(npc && npc->aliveBody && npc->deadBody && npc->cycleBody);
+        std::vector<engine::MeshRenderer*> riding, fallen;
+        npc->aliveBody->GetComponentsInChildren<engine::MeshRenderer>(riding, true);
+        npc->deadBody->GetComponentsInChildren<engine::MeshRenderer>(fallen, true);
+        EXPECT_LE(riding.size(), 8u) << "the riding person";
+        EXPECT_LE(fallen.size(), 4u) << "the fallen person";
+        ASSERT_TRUE(npc->cyclistSkin && npc->cyclistRagdollSkin);
+        EXPECT_GT(npc->cyclistSkin->vertices.size(), 100u) << "the outfit is the merged jersey, not a block";
+
+        ASSERT_EQ(npc->ragdollBodies.size(), 1u) << "bodies without joints fly apart";
+        std::vector<engine::Collider*> shapes;
+        npc->ragdollBodies[0]->gameObject().GetComponents<engine::Collider>(shapes);
+        EXPECT_EQ(shapes.size(), 2u) << "torso and legs";
+
+        auto* anim = npc->aliveBody->GetComponent<engine::Animator>();
+        ASSERT_TRUE(anim);
+        ASSERT_EQ(anim->defaultState, "Pedal");
+        ASSERT_EQ(anim->states.size(), 1u);
+        const engine::AnimatorState& pedal = anim->states[0];
+        EXPECT_TRUE(pedal.loop);
+        engine::Transform& model = npc->transform();
+        const float scale = model.localScale().x;
+        const Vector3 crank = model.TransformPoint({0, 0.37f, 0.01f}); // where the catalogue bikes' cranks turn
+        for (float t = 0; t < pedal.Length(); t += pedal.Length() / 13) {
+            for (const engine::AnimationTrack& track : pedal.tracks) {
+                engine::Transform* node = npc->aliveBody->transform().Find(track.node);
+                ASSERT_TRUE(node) << track.node;
+                node->SetLocalRotation(engine::SampleRotation(track.keys, t, pedal.interpolation));
+            }
+            for (const char* side : {"L", "R"}) {
+                engine::Transform* thigh = npc->aliveBody->transform().Find(std::string("Thigh") + side);
+                engine::Transform* shin = thigh->Find(std::string("Shin") + side);
+                Vector3 foot = shin->TransformPoint({0, -0.45f, 0});
+                Vector3 fromCrank = glm::inverse(model.rotation()) * (foot - crank) / scale;
+                EXPECT_NEAR(std::hypot(fromCrank.y, fromCrank.z), 0.14f, 0.02f) << side << " foot at t " << t;
+                // The knee lies ahead of the line from hip to foot.
+                Vector3 knee = glm::inverse(model.rotation()) * (shin->position() - thigh->position());
+                Vector3 leg = glm::inverse(model.rotation()) * (foot - thigh->position());
+                EXPECT_GT(knee.y * leg.z - knee.z * leg.y, 0.0f) << side << " knee bends backwards at t " << t;
+            }
+        }
+    }
 }
 
 TEST_F(Authoring, CommittedSkinCatalogueAndItemTemplatesAreWhatTheToolBuilds) {
