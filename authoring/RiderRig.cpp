@@ -89,8 +89,7 @@ engine::AnimatorState PedalState() {
             float turn = static_cast<float>(k % kKeys) / kKeys;
             Vector3 hip = HipOf(side), foot = PedalAt(side, turn), knee = Knee(hip, foot);
             engine::Quaternion q1 = engine::math::FromToRotation(kDown, glm::normalize(knee - hip));
-            engine::Quaternion q2 =
-                glm::inverse(q1) * engine::math::FromToRotation(kDown, glm::normalize(foot - knee));
+            engine::Quaternion q2 = glm::inverse(q1) * engine::math::FromToRotation(kDown, glm::normalize(foot - knee));
             float t = kPedalPeriod * static_cast<float>(k) / kKeys;
             thigh.keys.push_back({t, Round3(engine::math::ToEuler(q1))});
             shin.keys.push_back({t, Round3(engine::math::ToEuler(q2))});
@@ -118,7 +117,8 @@ void PlainBicycle(SceneBuilder& b, GameObject& cycle, const Palette& p) {
         frame.AddTube(kCrank + Vector3(x, 0, 0), rear + Vector3(x, 0, 0), 0.022f, "Cylinder");
         frame.AddTube(seat + Vector3(x, 0, 0), rear + Vector3(x, 0, 0), 0.02f, "Cylinder");
         frame.AddTube(headLow + Vector3(x, 0, 0), front + Vector3(x, 0, 0), 0.025f, "Cylinder");
-        metal.Add("Cube", PedalAt(side, 0.25f) + Vector3(0.05f * static_cast<float>(side), 0, 0), {0.09f, 0.025f, 0.06f});
+        metal.Add("Cube", PedalAt(side, 0.25f) + Vector3(0.05f * static_cast<float>(side), 0, 0),
+                  {0.09f, 0.025f, 0.06f});
     }
     metal.AddTube(head, head + Vector3(0, 0.3f, 0.05f), 0.03f, "Cylinder");
     metal.AddTube({-0.34f, 1.25f, 0.56f}, {0.34f, 1.25f, 0.56f}, 0.022f, "Cylinder");

@@ -53,6 +53,15 @@ void AddLabel(GameObject& go, const std::string& text, float size, Color color, 
 void AddCamera(GameObject& go, float fov, float nearClip, float farClip, float depth, bool enabled);
 void AddLight(GameObject& go, Color color, float intensity);
 void AddEnvironment(GameObject& go, const std::string& theme);
+// The sun and clouds of a track theme (the fog and sky colours go in AddEnvironment).
+struct SkyTheme {
+    Vector3 sunEuler;
+    Color sunColor;
+    float sunIntensity;
+    int clouds; // over the whole course
+    Color cloud;
+};
+const SkyTheme& SkyThemeOf(const std::string& theme);
 // preset: "Confetti", "Dust", "SpeedLines", "Rain".
 void AddParticles(GameObject& go, const char* preset, bool playOnAwake, bool looping);
 void LinkFirstPersonCam(BicycleController& bike, GameObject& camera);

@@ -348,11 +348,24 @@ TEST_F(Authoring, NoShippedLevelDrawsATriggerVolume) {
                                        << " meshes, first " << drawn.front()->gameObject().Path();
         }
         EXPECT_GT(triggers, 10) << name;
-        // Nor a see-through slab anywhere else: the only translucent things are effects, not meshes.
+        // Nor a see-through slab anywhere else: the only translucent meshes are the soft shadows, flat
+        // dark blobs lying on the ground.
         std::vector<engine::MeshRenderer*> meshes;
         world.FindObjectsOfType(meshes, true);
-        for (engine::MeshRenderer* r : meshes)
-            EXPECT_EQ(r->materialDesc.blend, engine::BlendMode::Opaque) << name << ": " << r->gameObject().Path();
+        int shadows = 0;
+        for (engine::MeshRenderer* r : meshes) {
+            if (r->materialDesc.blend == engine::BlendMode::Opaque) continue;
+            ++shadows;
+            const engine::Transform& t = r->transform();
+            EXPECT_TRUE(r->gameObject().name() == "Shadow" && r->meshName == "Quad" && r->vertices.empty() &&
+                        r->materialDesc.texture == "particle" && r->materialDesc.color.r == 0 &&
+                        r->materialDesc.color.a <= 0.7f)
+                << name << ": " << r->gameObject().Path() << " is translucent";
+            // Flat in its owner's frame (a rider on a slope lays it on the slope).
+            Vector3 up = t.parent() ? t.parent()->rotation() * Vector3(0, 1, 0) : Vector3(0, 1, 0);
+            EXPECT_GT(glm::dot(t.rotation() * Vector3(0, 0, -1), up), 0.99f) << name << ": " << t.gameObject().Path();
+        }
+        EXPECT_GT(shadows, 10) << name << ": the bicycle, the riders and the trees cast shadows";
         EventManager::ClearAll();
     }
 }
