@@ -26,6 +26,7 @@ struct LookOptions {
     double seconds = 0.5;       // game seconds before the picture
     bool knockDown = false;     // knock the rider nearest `at` down first
     float fieldOfView = 50;
+    int timedFrames = 0; // after the picture, time this many frames and print the drawing figures
 };
 // Opens a level scene (its riders dressed as the game dresses them), points a camera and takes one
 // picture, without starting the race: close-ups of riders, a fall, a ramp, the finish.

@@ -9,6 +9,7 @@
 #include "flow/BonusLevelOffer.h"
 #include "flow/Level.h"
 #include "flow/SpawnPointHandler.h"
+#include "platform/anim/Animator.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -21,6 +22,7 @@
 #include "platform/spline/SplinePath.h"
 #include "platform/ui/ScreenLabel.h"
 #include "race/FileReader.h"
+#include "race/NPC.h"
 #include "race/NameAssigner.h"
 #include "race/NpcGenerator.h"
 #include "race/RaceAuthoring.h"
@@ -854,6 +856,13 @@ void BuildLevel(const TrackDescription& d, const TrackLayout& layout, uint32_t s
         std::string error;
         race_authoring::AuthorRace(scene, seed, error);
         if (!error.empty()) engine::Log::Error("author", d.name + ": " + error);
+        // Each rider turns its cranks at its own pace, so a bunch does not pedal in step.
+        std::vector<NPC*> riders;
+        race_authoring::CollectInScene(scene, riders);
+        Rng cadence(seed ^ 0x5EEDu);
+        for (NPC* npc : riders)
+            if (auto* legs = npc->aliveBody ? npc->aliveBody->GetComponent<engine::Animator>() : nullptr)
+                legs->speed = Round3(cadence.Range(0.8f, 1.2f));
     }
     // The bicycle's own authoring steps; on the template's values they change nothing.
     if (auto* bike = engine::World::Current().FindObjectOfType<BicycleController>(true)) {

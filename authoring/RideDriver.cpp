@@ -1,4 +1,6 @@
 // RideDriver: rides a level with the bot in an off-screen window and saves pictures (until the app's --autoplay).
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +175,21 @@ int TakeLook(const LookOptions& o) {
         for (int i = 0; i < static_cast<int>(o.seconds * 60) + 1; ++i)
             world.Frame(1.0 / 60.0);
         if (!engine::Display::SaveScreenshot(o.shot)) code = 1;
+        if (o.timedFrames > 0) {
+            // The drawing of this view, frame by frame (the scene stands still, so this is the draw cost).
+            std::vector<double> ms;
+            for (int i = 0; i < o.timedFrames; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                world.Frame(1.0 / 60.0);
+                engine::Display::WaitForGpu();
+                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            std::sort(ms.begin(), ms.end());
+            const auto& st = world.GetSystem<engine::RenderSystem>().lastStats();
+            std::printf("frame %dx%d: median %.2f ms, p95 %.2f ms; draw calls %d, instances %d, triangles %d\n",
+                        engine::Display::width(), engine::Display::height(), ms[ms.size() / 2],
+                        ms[ms.size() * 95 / 100], st.drawCalls, st.instances, st.triangles);
+        }
         EventManager::ClearAll();
     }
     engine::Display::Close();

@@ -26,6 +26,7 @@ const char* kUsage =
     "  spokes-author all [--assets DIR] [--tracks DIR]           the skins, the template and every track\n"
     "  spokes-author riders [--assets DIR]                       write the computer riders' templates\n"
     "  spokes-author look SCENE.json --shot FILE [--from X,Y,Z] [--at X,Y,Z] [--seconds S] [--knock]\n"
+    "                         [--frames N]                         (and time N frames of drawing)\n"
     "                                                              a picture from a placed camera (a rider\n"
     "                                                              near --at falls first with --knock)\n"
     "  spokes-author ride SCENE.json [--seconds S] [--shot S:FILE]... [--seed N]\n"
@@ -37,6 +38,7 @@ struct Args {
     long long seed = -1;
     double seconds = 60;
     bool secondsGiven = false, knock = false;
+    int frames = 0;
     std::string from, at, shot;
     std::vector<std::pair<double, std::string>> shots;
 };
@@ -74,6 +76,9 @@ bool Parse(int argc, char** argv, Args& a, std::string& error) {
             if (!value(a.from)) return false;
         } else if (k == "--at") {
             if (!value(a.at)) return false;
+        } else if (k == "--frames") {
+            if (!value(v)) return false;
+            a.frames = std::atoi(v.c_str());
         } else if (k == "--knock") {
             a.knock = true;
         } else if (k == "--shot") {
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
         if (!ParsePoint(a.from, o.from) || !ParsePoint(a.at, o.at)) return Fail("--from and --at take X,Y,Z");
         if (a.secondsGiven) o.seconds = a.seconds;
         o.knockDown = a.knock;
+        o.timedFrames = a.frames;
         return author::TakeLook(o);
     }
     if (cmd == "build") {

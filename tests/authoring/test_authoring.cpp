@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -368,6 +369,40 @@ TEST_F(Authoring, NoShippedLevelDrawsATriggerVolume) {
         EXPECT_GT(shadows, 10) << name << ": the bicycle, the riders and the trees cast shadows";
         EventManager::ClearAll();
     }
+}
+
+// Trees, rocks and riders come in a few shapes, each one mesh, so a level's hundreds of props draw as a few
+// batches; a prop whose mesh differs from its neighbours' would cost a draw of its own.
+TEST_F(Authoring, PropsAndRidersOfAKindShareAFewMeshes) {
+    engine::World world;
+    engine::Scene* scene = engine::SceneFile::Load(kAssets + "/scenes/Level3.json");
+    ASSERT_TRUE(scene);
+    struct Kind {
+        const char* path; // an object name, or parent/child
+        size_t most;
+        size_t least;
+    } kinds[] = {
+        {"Tree/Crown", 4, 20}, {"Tree/Trunk", 1, 20}, {"Scenery/Rock", 1, 3}, {"Enemy/AI", 1, 8}, {"Thigh", 1, 16}};
+    std::vector<engine::MeshRenderer*> meshes;
+    world.FindObjectsOfType(meshes, true);
+    for (const Kind& k : kinds) {
+        std::string path = k.path, parent, name = path;
+        if (auto slash = path.find('/'); slash != std::string::npos)
+            parent = path.substr(0, slash), name = path.substr(slash + 1);
+        std::set<const engine::Mesh*> distinct;
+        size_t count = 0;
+        for (engine::MeshRenderer* r : meshes) {
+            engine::Transform* owner = r->transform().parent();
+            bool named = r->gameObject().name() == name ||
+                         (owner && owner->gameObject().name().rfind(name, 0) == 0 && r->gameObject().name() == "Leg");
+            if (!named || (!parent.empty() && (!owner || owner->gameObject().name() != parent))) continue;
+            ++count;
+            distinct.insert(r->mesh().get());
+        }
+        EXPECT_GE(count, k.least) << k.path;
+        EXPECT_LE(distinct.size(), k.most) << k.path;
+    }
+    EventManager::ClearAll();
 }
 
 } // namespace
