@@ -49,6 +49,9 @@ const Look kCentre = Lit(1.0f, 0.8f, 0.15f);
 const Look kEarth = Lit(0.55f, 0.4f, 0.3f);
 const Look kGrass = Lit(0.36f, 0.66f, 0.27f);
 const Look kGrassDark = Lit(0.24f, 0.5f, 0.2f);
+// The shade under trees and rocks: they stand on the verge, so a darker grass disc reads as their shadow
+// and costs no blending.
+const Look kGrassShade = Lit(0.25f, 0.47f, 0.19f);
 const Look kConcrete = Lit(0.7f, 0.7f, 0.68f);
 const Look kRampTop = Lit(0.95f, 0.42f, 0.08f);
 const Look kRampSide = Lit(0.55f, 0.33f, 0.18f);
@@ -546,7 +549,7 @@ private:
         static const Color kShirts[] = {
             {0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.5f, 0.95f, 1}, {1.0f, 0.8f, 0.15f, 1}, {0.3f, 0.75f, 0.3f, 1}};
         MeshSet shirts[4], heads, barriers;
-        for (float d = 4; d < 34; d += 1.3f) {
+        for (float d = 4; d < 34; d += 1.7f) {
             float at = l_.finishS - d;
             if (!l_.OnRoad(at)) continue;
             TrackSample s = l_.At(at);
@@ -569,7 +572,7 @@ private:
                             p + Vector3(0, 1.4f * hgt, 0) + s.right() * (0.22f * static_cast<float>(arm));
                         body.AddTube(shoulder,
                                      shoulder + s.right() * (wave * static_cast<float>(arm)) + Vector3(0, 0.6f, 0),
-                                     0.07f);
+                                     0.07f, "Cylinder");
                     }
                     heads.Add("Sphere", p + Vector3(0, 1.68f * hgt, 0), {0.32f, 0.34f, 0.32f});
                 }
@@ -604,8 +607,8 @@ private:
         GameObject& floor = b_.Make("Valley", &group, Round3(Vector3(mid.c.x, lo - 30, mid.c.z)));
         floor.transform().SetLocalScale({400, 1, 400});
         AddPrimitive(floor, "Plane", kGrassDark);
-        // Trees on the verges: a few shapes, each one mesh for its crown and one for its trunk, so equal trees
-        // are drawn together; size and turn vary per tree. Rocks between them.
+        // Trees on the verges, each with its shade: a few shapes, each one mesh for its crown and one for its trunk, so
+        // equal trees are drawn together; size and turn vary per tree. Rocks between them.
         const MeshSet* crowns[kTreeShapes];
         for (int k = 0; k < kTreeShapes; ++k)
             crowns[k] = &TreeCrown(k);
@@ -624,7 +627,7 @@ private:
                 GameObject& r = b_.Make("Rock", &group, Round3(p), {0, turn, 0});
                 r.transform().SetLocalScale(Round3(Vector3(size, size * rng_.Range(0.6f, 1.0f), size)));
                 AddMeshSet(r, rock, kStone);
-                BlobShadow(b_, r, {0, 0.03f, 0}, 1.0f, 0.9f);
+                Shape(b_, "Shade", r, "Cylinder", {0, 0.03f, 0}, {2.0f, 0.01f, 1.8f}, kGrassShade);
                 continue;
             }
             int shape = rng_.Below(kTreeShapes);
@@ -635,7 +638,7 @@ private:
             float g = Round3(rng_.Range(0.0f, 0.12f));
             AddMeshSet(b_.Make("Crown", &tree), *crowns[shape],
                        shape < 2 ? Lit(0.1f + g, 0.42f + g, 0.22f) : Lit(0.3f + g, 0.58f + g, 0.2f));
-            BlobShadow(b_, tree, {0, 0.03f, 0}, 1.4f, 1.4f);
+            Shape(b_, "Shade", tree, "Cylinder", {0, 0.03f, 0}, {2.8f, 0.01f, 2.8f}, kGrassShade);
         }
         Clouds(group);
         // Pillars under the road where it is high above the valley.
@@ -677,8 +680,8 @@ private:
         } else {
             float spread = shape == 2 ? 0.8f : 1.1f;
             m.Add("Sphere", {0, 2.8f, 0}, {2.2f, 2.0f, 2.2f}, {0, 0, 0}, 1);
-            for (int i = 0; i < 4; ++i) {
-                float a = static_cast<float>(i) * 1.5708f + 0.4f;
+            for (int i = 0; i < 2; ++i) {
+                float a = static_cast<float>(i) * 3.1416f + 0.4f;
                 m.Add("Sphere", {std::sin(a) * spread, 2.3f + 0.25f * static_cast<float>(i % 2), std::cos(a) * spread},
                       {1.6f, 1.4f, 1.6f}, {0, 40.0f * static_cast<float>(i), 0}, 1);
             }
@@ -691,7 +694,6 @@ private:
         MeshSet m;
         m.Add("Sphere", {0, 0.3f, 0}, {1.4f, 0.9f, 1.1f}, {8, 20, 4});
         m.Add("Sphere", {0.45f, 0.2f, 0.25f}, {0.8f, 0.6f, 0.7f}, {0, 50, 12});
-        m.Add("Sphere", {-0.4f, 0.15f, -0.2f}, {0.7f, 0.5f, 0.6f}, {10, 0, 0});
         return m;
     }
 

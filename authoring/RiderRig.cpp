@@ -106,7 +106,7 @@ void PlainBicycle(SceneBuilder& b, GameObject& cycle, const Palette& p) {
     const Vector3 seat{0, 0.83f, -0.23f}, head{0, 0.93f, 0.5f}, headLow{0, 0.77f, 0.53f};
     MeshSet tyres, frame, metal;
     for (const Vector3& axle : {front, rear}) {
-        tyres.Add("Cylinder", axle, {0.7f, 0.05f, 0.7f}, {0, 0, 90}, 0);
+        tyres.Add("Cylinder", axle, {0.7f, 0.05f, 0.7f}, {0, 0, 90}, 1);
         metal.Add("Cylinder", axle, {0.14f, 0.07f, 0.14f}, {0, 0, 90}, 1);
     }
     frame.AddTube(seat, head, 0.035f, "Cylinder");
@@ -133,10 +133,10 @@ void PlainBicycle(SceneBuilder& b, GameObject& cycle, const Palette& p) {
 // hips and gloves in the dark kit. Reaches the bar at the grips.
 void RidingFigure(SceneBuilder& b, GameObject& enemy, const Palette& p) {
     MeshSet jersey, skin, kit;
-    jersey.AddTube(kHips + Vector3(0, 0.06f, 0.02f), kChest, 0.17f, "Capsule", 0);
+    jersey.AddTube(kHips + Vector3(0, 0.06f, 0.02f), kChest, 0.17f, "Capsule", 1);
     kit.Add("Sphere", kHips, {0.34f, 0.22f, 0.32f}, {-10, 0, 0});
     skin.AddTube(kChest + Vector3(0, 0.05f, 0.02f), kHead + Vector3(0, -0.1f, -0.03f), 0.06f);
-    skin.Add("Sphere", kHead, Vector3(kHeadSize, kHeadSize * 1.05f, kHeadSize), {0, 0, 0}, 0);
+    skin.AddBall(kHead, Vector3(kHeadSize, kHeadSize * 1.05f, kHeadSize));
     skin.Add("Sphere", kHead + Vector3(0, -0.01f, kHeadSize * 0.48f), {0.05f, 0.06f, 0.05f}); // nose
     for (int side = -1; side <= 1; side += 2) {
         float x = static_cast<float>(side);
@@ -155,7 +155,7 @@ void RidingFigure(SceneBuilder& b, GameObject& enemy, const Palette& p) {
     // The plain helmet, which a catalogue helmet replaces: it sits 0.08 above the head's centre.
     GameObject& helmet = b.Make("Helmet", &enemy, kHead + Vector3(0, 0.08f, 0), {0, 0, 0}, "helmet");
     MeshSet shell;
-    shell.Add("Sphere", {0, 0, -0.01f}, {0.32f, 0.22f, 0.36f}, {0, 0, 0}, 0);
+    shell.Add("Sphere", {0, 0, -0.01f}, {0.32f, 0.22f, 0.36f}, {0, 0, 0}, 1);
     shell.Add("Cube", {0, -0.03f, 0.17f}, {0.22f, 0.02f, 0.07f}, {-15, 0, 0});
     AddMeshSet(helmet, shell, p.helmet);
 }
@@ -189,9 +189,9 @@ engine::Rigidbody& FallingFigure(SceneBuilder& b, GameObject& dead, const Palett
     AddBox(torso, {0.35f, 0.8f, 0.3f}, {0, -0.75f, 0.04f});
     MeshSet jersey, skin, kit;
     const Vector3 hips{0, -0.38f, 0}, chest{0, 0.12f, 0.02f}, head{0, 0.36f, 0.04f};
-    jersey.AddTube(hips + Vector3(0, 0.06f, 0), chest, 0.17f, "Capsule", 0);
+    jersey.AddTube(hips + Vector3(0, 0.06f, 0), chest, 0.17f, "Capsule", 1);
     skin.AddTube(chest, head + Vector3(0, -0.1f, 0), 0.06f);
-    skin.Add("Sphere", head, Vector3(kHeadSize, kHeadSize * 1.05f, kHeadSize), {0, 0, 0}, 0);
+    skin.AddBall(head, Vector3(kHeadSize, kHeadSize * 1.05f, kHeadSize));
     skin.Add("Sphere", head + Vector3(0, -0.01f, kHeadSize * 0.48f), {0.05f, 0.06f, 0.05f});
     kit.Add("Sphere", hips, {0.34f, 0.22f, 0.32f});
     for (int side = -1; side <= 1; side += 2) {
@@ -216,7 +216,7 @@ engine::Rigidbody& FallingFigure(SceneBuilder& b, GameObject& dead, const Palett
     AddMeshSet(b.Make("Kit", &torso), kit, p.kit);
     GameObject& helmet = b.Make("Helmet", &torso, head + Vector3(0, 0.08f, 0), {0, 0, 0}, "deadHelmet");
     MeshSet shell;
-    shell.Add("Sphere", {0, 0, -0.01f}, {0.32f, 0.22f, 0.36f}, {0, 0, 0}, 0);
+    shell.Add("Sphere", {0, 0, -0.01f}, {0.32f, 0.22f, 0.36f}, {0, 0, 0}, 1);
     shell.Add("Cube", {0, -0.03f, 0.17f}, {0.22f, 0.02f, 0.07f}, {-15, 0, 0});
     AddMeshSet(helmet, shell, p.helmet);
     return body;

@@ -71,6 +71,28 @@ void MeshSet::Add(const char* primitive, const Vector3& pos, const Vector3& scal
         triangles.push_back(base + static_cast<int>(index));
 }
 
+void MeshSet::AddBall(const Vector3& pos, const Vector3& scale, int segments, int rings) {
+    const int base = static_cast<int>(vertices.size());
+    for (int r = 0; r <= rings; ++r) {
+        float phi = engine::math::kPi * static_cast<float>(r) / static_cast<float>(rings); // 0 at the bottom
+        for (int k = 0; k <= segments; ++k) {
+            float a = 2 * engine::math::kPi * static_cast<float>(k) / static_cast<float>(segments);
+            Vector3 unit(std::sin(a) * std::sin(phi), -std::cos(phi), std::cos(a) * std::sin(phi));
+            vertices.push_back(Round3(pos + unit * scale * 0.5f));
+            Vector3 n = unit / scale;
+            float len = glm::length(n);
+            normals.push_back(Round3(len > 1e-6f ? n / len : Vector3(0, 1, 0)));
+        }
+    }
+    const int row = segments + 1;
+    for (int r = 0; r < rings; ++r)
+        for (int k = 0; k < segments; ++k) {
+            int i0 = base + r * row + k, i1 = i0 + 1, i2 = i0 + row, i3 = i2 + 1;
+            // Clockwise seen from outside, as the engine's primitives wind.
+            triangles.insert(triangles.end(), {i0, i2, i1, i1, i2, i3});
+        }
+}
+
 void MeshSet::AddTube(const Vector3& from, const Vector3& to, float radius, const char* primitive, int detail) {
     Vector3 d = to - from;
     float len = glm::length(d);

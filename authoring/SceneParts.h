@@ -87,6 +87,9 @@ struct MeshSet {
     // A primitive at a pose and scale; detail 0 is the full mesh, 1 the low one.
     void Add(const char* primitive, const Vector3& pos, const Vector3& scale, const Vector3& euler = {0, 0, 0},
              int detail = 1);
+    // A ball (an ellipsoid of diameters `scale`) of segments around and rings from pole to pole: rounder than
+    // the low sphere, cheaper than the full one.
+    void AddBall(const Vector3& pos, const Vector3& scale, int segments = 12, int rings = 6);
     // A capsule (or cylinder) laid between two points, as Tube does.
     void AddTube(const Vector3& from, const Vector3& to, float radius, const char* primitive = "Capsule",
                  int detail = 1);
