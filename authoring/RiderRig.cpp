@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "TrackLayout.h" // Round3
 #include "platform/anim/Animator.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Scene.h"
