@@ -2,8 +2,10 @@
 // material (jersey, skin, dark kit), so a rider costs a handful of draws; the legs are the moving parts.
 #include "RiderRig.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "TrackLayout.h" // Round3
 #include "platform/anim/Animator.h"
@@ -12,7 +14,9 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/serial/SceneFile.h"
+#include "platform/serial/SerialContext.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/ScreenLabel.h"
 #include "race/Boss.h"
@@ -308,21 +312,60 @@ GameObject& BuildRiderRig(SceneBuilder& b, RiderKind kind) {
     return root;
 }
 
-bool WriteRiderTemplate(RiderKind kind, const std::string& path, std::string& error) {
-    engine::Scene* scene = engine::Scenes().CreateScene(std::string(RiderTemplateName(kind)) + "Template");
-    engine::Scenes().SetActiveScene(scene);
-    SceneBuilder b(*scene);
-    BuildRiderRig(b, kind);
-    engine::Json doc;
-    if (!engine::SceneFile::Write(*scene, doc, error)) return false;
-    if (!doc.contains("objects") || doc["objects"].size() != 1) return error = "the template must have one root", false;
-    std::string text = engine::SceneFile::Dump(doc["objects"][0]);
+namespace rider_rig {
+
+struct MeshFile {
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    std::vector<Vector3> normals;
+    void Visit(engine::FieldVisitor& v) { v("vertices", vertices)("triangles", triangles)("normals", normals); }
+};
+
+bool WriteFileText(const std::string& path, const std::string& text, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return error = "cannot write " + path, false;
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = std::fclose(f) == 0 && ok;
     if (!ok) error = "cannot write " + path;
     return ok;
+}
+
+// Every merged mesh of the template goes to a mesh file the renderers name, so each copy of the template
+// (a level holds dozens, a crowded test a thousand) shares one mesh instead of carrying its own arrays.
+bool MoveMeshesToFiles(GameObject& root, const std::string& stem, const std::string& meshDir, std::string& error) {
+    std::vector<engine::MeshRenderer*> renderers;
+    root.GetComponentsInChildren<engine::MeshRenderer>(renderers, true);
+    for (engine::MeshRenderer* r : renderers) {
+        if (r->vertices.empty()) continue;
+        std::string name = stem + "_";
+        for (char c : r->gameObject().id())
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        MeshFile file{r->vertices, r->triangles, r->normals};
+        engine::SerialContext ctx;
+        engine::Json doc = engine::WriteRecord(ctx, [&](engine::FieldVisitor& v) { file.Visit(v); });
+        if (!WriteFileText(meshDir + "/" + name + ".json", engine::SceneFile::Dump(doc), error)) return false;
+        r->meshName = name;
+        r->vertices.clear();
+        r->triangles.clear();
+        r->normals.clear();
+    }
+    return true;
+}
+
+} // namespace rider_rig
+
+bool WriteRiderTemplate(RiderKind kind, const std::string& path, const std::string& meshDir, std::string& error) {
+    engine::Scene* scene = engine::Scenes().CreateScene(std::string(RiderTemplateName(kind)) + "Template");
+    engine::Scenes().SetActiveScene(scene);
+    SceneBuilder b(*scene);
+    GameObject& root = BuildRiderRig(b, kind);
+    std::error_code ec;
+    std::filesystem::create_directories(meshDir, ec);
+    if (!MoveMeshesToFiles(root, RiderTemplateName(kind), meshDir, error)) return false;
+    engine::Json doc;
+    if (!engine::SceneFile::Write(*scene, doc, error)) return false;
+    if (!doc.contains("objects") || doc["objects"].size() != 1) return error = "the template must have one root", false;
+    return WriteFileText(path, engine::SceneFile::Dump(doc["objects"][0]), error);
 }
 
 } // namespace author

@@ -12,8 +12,9 @@ enum class RiderKind { Ordinary, Boss };
 // The template's root (the follower), ready to be saved as assets/prefabs/<Rider|BossRider>.json.
 GameObject& BuildRiderRig(SceneBuilder& b, RiderKind kind);
 
-// Builds the rig in a scratch scene, runs its authoring operations and writes the template.
-bool WriteRiderTemplate(RiderKind kind, const std::string& path, std::string& error);
+// Builds the rig in a scratch scene, runs its authoring operations and writes the template, its merged
+// meshes as files under meshDir (assets/meshes) that its renderers name.
+bool WriteRiderTemplate(RiderKind kind, const std::string& path, const std::string& meshDir, std::string& error);
 
 // The file name stem of each kind's template ("Rider", "BossRider").
 const char* RiderTemplateName(RiderKind kind);

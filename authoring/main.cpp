@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         for (author::RiderKind kind : {author::RiderKind::Ordinary, author::RiderKind::Boss}) {
             engine::World world;
             std::string out = a.assets + "/prefabs/" + author::RiderTemplateName(kind) + ".json";
-            if (!author::WriteRiderTemplate(kind, out, error)) return Fail(error);
+            if (!author::WriteRiderTemplate(kind, out, a.assets + "/meshes", error)) return Fail(error);
             std::printf("wrote %s\n", out.c_str());
         }
         return 0;
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         for (author::RiderKind kind : {author::RiderKind::Ordinary, author::RiderKind::Boss}) {
             engine::World world;
             std::string out = a.assets + "/prefabs/" + author::RiderTemplateName(kind) + ".json";
-            if (!author::WriteRiderTemplate(kind, out, error)) return Fail(error);
+            if (!author::WriteRiderTemplate(kind, out, a.assets + "/meshes", error)) return Fail(error);
             std::printf("wrote %s\n", out.c_str());
         }
         std::vector<std::string> tracks;

@@ -139,9 +139,19 @@ TEST_F(Authoring, CommittedScenesAreWhatTheToolBuilds) {
     for (RiderKind kind : {RiderKind::Ordinary, RiderKind::Boss}) {
         engine::World riders;
         std::string name = std::string(RiderTemplateName(kind)) + ".json";
-        ASSERT_TRUE(WriteRiderTemplate(kind, (dir / name).string(), error)) << error;
+        ASSERT_TRUE(WriteRiderTemplate(kind, (dir / name).string(), (dir / "meshes").string(), error)) << error;
         EXPECT_TRUE(Slurp((dir / name).string()) == Slurp(kAssets + "/prefabs/" + name)) << name << " is stale";
     }
+    size_t meshes = 0;
+    for (auto& e : fs::directory_iterator(dir / "meshes")) {
+        ++meshes;
+        EXPECT_TRUE(Slurp(e.path().string()) == Slurp(kAssets + "/meshes/" + e.path().filename().string()))
+            << e.path().filename() << " is stale";
+    }
+    size_t committed = 0;
+    for (auto& e : fs::directory_iterator(kAssets + "/meshes"))
+        committed += e.path().extension() == ".json";
+    EXPECT_EQ(committed, meshes) << "a mesh in assets/meshes that no template builds";
 }
 
 // A field of sixteen riders is drawn every frame: each rider is a few meshes, its feet stay on the pedals
@@ -366,7 +376,9 @@ TEST_F(Authoring, NoShippedLevelDrawsATriggerVolume) {
             Vector3 up = t.parent() ? t.parent()->rotation() * Vector3(0, 1, 0) : Vector3(0, 1, 0);
             EXPECT_GT(glm::dot(t.rotation() * Vector3(0, 0, -1), up), 0.99f) << name << ": " << t.gameObject().Path();
         }
-        EXPECT_GT(shadows, 10) << name << ": the bicycle, the riders and the trees cast shadows";
+        std::vector<NPC*> riders;
+        world.FindObjectsOfType(riders, true);
+        EXPECT_GE(shadows, 1 + static_cast<int>(riders.size())) << name << ": the bicycle and every rider cast shadows";
         EventManager::ClearAll();
     }
 }
