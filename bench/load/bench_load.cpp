@@ -3,7 +3,9 @@
 // rider count changed. A load should grow linearly: the per-rider cost stays about the same
 // from 50 to 100 riders. Run it from a Release build (cmake --preset release); other rider
 // counts can be given on the command line (bench_load 0 200 400). `bench_load --shipped` times the
-// shipped Level1..Level3 scenes instead (budget: 50 ms a load).
+// shipped level scenes instead (budget: 50 ms a load): "cold" is a run's first load with no cached
+// form yet (the JSON is parsed and the cache written), "cached" a run's first load once the cache
+// exists (the player's template read again too), the case of every session after the first.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/serial/DocumentCache.h"
 #include "platform/serial/SceneFile.h"
 
 namespace fs = std::filesystem;
@@ -52,10 +55,11 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-Timing TimeLoads(const std::string& path) {
+Timing TimeLoads(const std::string& path, int runs = kRuns) {
     std::vector<double> loads, frames;
     Timing t;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
+        engine::UnloadPrefabs(); // each load reads its templates as a run's first load does
         engine::World world;
         auto& physics = engine::PhysicsWorld::Get();
         const long long before = physics.filterRefreshCount();
@@ -99,15 +103,32 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (shipped) {
-        std::printf("shipped levels, median of %d loads each (budget 50 ms a load)\n", kRuns);
-        std::printf("%8s %10s %14s %8s\n", "level", "ms/load", "ms 1st frame", "bodies");
-        bool within = true;
-        for (const char* name : {"Level1", "Level2", "Level3"}) {
-            Timing t = TimeLoads(assets + "/scenes/" + name + ".json");
-            within = within && t.loadMs <= 50;
-            std::printf("%8s %10.1f %14.1f %8d\n", name, t.loadMs, t.frameMs, t.bodies);
+        // The cache lives in a data folder of the bench's own, emptied before each cold load.
+        fs::path data = fs::temp_directory_path() / ("spokes-bench-load-data-" + std::to_string(::getpid()));
+        engine::DocumentCache::SetFolder((data / "cache").string());
+        std::vector<std::string> levels;
+        for (auto& entry : fs::directory_iterator(assets + "/scenes")) {
+            const std::string stem = entry.path().stem().string();
+            if (entry.path().extension() == ".json" && stem.find("Level") != std::string::npos) levels.push_back(stem);
         }
-        std::printf("budget 50 ms a load: %s\n", within ? "met" : "MISSED");
+        std::sort(levels.begin(), levels.end());
+        std::printf("shipped levels; cold: one load without a cache, cached: median of %d (budget 50 ms a load)\n",
+                    kRuns);
+        std::printf("%12s %10s %10s %14s %8s\n", "level", "ms cold", "ms cached", "ms 1st frame", "bodies");
+        std::string slowest;
+        double slowestMs = -1, slowestCold = -1;
+        for (const std::string& name : levels) {
+            const std::string path = assets + "/scenes/" + name + ".json";
+            fs::remove_all(data);
+            Timing cold = TimeLoads(path, 1);
+            Timing t = TimeLoads(path);
+            if (t.loadMs > slowestMs) slowestMs = t.loadMs, slowest = name;
+            slowestCold = std::max(slowestCold, cold.loadMs);
+            std::printf("%12s %10.1f %10.1f %14.1f %8d\n", name.c_str(), cold.loadMs, t.loadMs, t.frameMs, t.bodies);
+        }
+        fs::remove_all(data);
+        std::printf("slowest cached load: %s %.1f ms (slowest cold %.1f ms); budget 50 ms a load: %s\n",
+                    slowest.c_str(), slowestMs, slowestCold, slowestMs <= 50 ? "met" : "MISSED");
         return 0;
     }
     author::TrackDescription track;

@@ -15,6 +15,7 @@
 #include "Authoring.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
@@ -63,6 +64,9 @@ int main() {
         engine::GameObject* screens = engine::Instantiate(engine::PrefabRef{"Screens"});
         if (!screens) return 1;
         auto& ui = world.GetSystem<engine::UiSystem>();
+        // The game's sound output is open long before a level ends (the music starts with the game scene); opened
+        // here, its start-up is not counted as a frame of the complete screen.
+        world.GetSystem<engine::AudioSystem>().OpenOutput();
         for (int i = 0; i < 6; ++i)
             world.Frame(kFrame);
         GlobalPrefs::SetFinishMultiplier(7);

@@ -32,6 +32,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScriptedInput.h"
+#include "platform/serial/DocumentCache.h"
 #include "platform/serial/JsonFile.h"
 #include "platform/serial/SceneFile.h"
 #include "platform/serial/Settings.h"
@@ -182,6 +183,7 @@ bool Game::Setup(std::string& error) {
     }
     if (!LockDataDir(dataDir, error)) return false;
     engine::Application::SetDataDir(dataDir);
+    engine::DocumentCache::SetFolder(dataDir + "/cache"); // parsed scenes and templates, kept between runs
     if (!Log::OpenFile(dataDir + "/player.log")) Log::Warning("app", "cannot open " + dataDir + "/player.log");
     Log::SetPinned(options_.keepLogs);
 

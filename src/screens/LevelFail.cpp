@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/pool/Pool.h"
 #include "screens/BikeOffer.h"
+#include "screens/BikePreviewStage.h"
 
 using Keldrin::Tools::GlobalPrefs;
 
@@ -36,7 +37,11 @@ void LevelFail::Initialize() {
         previewPool_ = std::make_unique<engine::Pool>(offeredPreview);
         poolPrefab_ = offeredPreview;
     }
-    spawnedSkin.Reset(previewPool_->Spawn(offerHolder.Get()));
+    // A stage on the holder shows the model through its own camera; the model then lives in the stage's rig.
+    engine::Transform* parent = offerHolder.Get();
+    if (BikePreviewStage* stage = parent ? parent->gameObject().GetComponent<BikePreviewStage>() : nullptr)
+        parent = stage->Holder();
+    spawnedSkin.Reset(previewPool_->Spawn(parent));
 }
 
 void LevelFail::GetBike() {

@@ -4,6 +4,7 @@
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/ui/UiEvent.h"
 #include "screens/AdTimerCountDown.h"
+#include "screens/BikePreviewStage.h"
 #include "screens/CoinsAnim.h"
 #include "screens/CoinsBar.h"
 #include "screens/DisplayCurrentTime.h"
@@ -15,6 +16,8 @@
 #include "screens/LevelNumber.h"
 #include "screens/LoadingScreen.h"
 #include "screens/MultiplierEnabler.h"
+#include "screens/NpcHitPopup.h"
+#include "screens/RearmOnShow.h"
 #include "screens/RevivalManager.h"
 #include "screens/SettingsView.h"
 #include "screens/Spinner.h"
@@ -39,7 +42,10 @@ void RegisterScreensComponents(engine::ComponentRegistry& registry) {
     registry.Register<CoinsAnim>();
     registry.Register<CoinsBar>();
     registry.Register<LevelFail>();
+    registry.Register<BikePreviewStage>();
     registry.Register<RevivalManager>();
+    registry.Register<NpcHitPopup>();
+    registry.Register<RearmOnShow>();
     registry.Register<AdTimerCountDown>();
     registry.Register<TimerCountDown>();
     registry.Register<LevelBar>();

@@ -3,13 +3,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "ads/AdsManager.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
 #include "platform/core/Log.h"
-#include "platform/pool/Pool.h"
+#include "platform/core/Time.h"
+#include "platform/pool/PoolSystem.h"
 #include "platform/tween/TweenSystem.h"
 #include "screens/BikeOffer.h"
 #include "screens/LevelComplete.h"
@@ -87,7 +89,12 @@ bool UIController::IsShown(View view) const {
 }
 
 void UIController::ShowView(View view, bool hideOthers) {
-    engine::Log::Debug(kUiTag, std::string(hideOthers ? "only " : "also ") + ViewName(view));
+    // The time lets a screenshot script find the moment a view came up.
+    if (engine::Log::DebugOn()) {
+        char at[32];
+        std::snprintf(at, sizeof at, " at %.3f s", engine::Time::unscaledTime());
+        engine::Log::Debug(kUiTag, std::string(hideOthers ? "only " : "also ") + ViewName(view) + at);
+    }
     if (hideOthers) HideAllViews();
     if (engine::GameObject* p = Panel(view)) p->SetActive(true);
 }
@@ -146,10 +153,16 @@ void UIController::ShowBossPrompt() {
 
 void UIController::ShowNpcHitUI() {
     GlobalPrefs::SetNpcHitCounter(Keldrin::Tools::PlusOne(GlobalPrefs::NpcHitCounter()));
+    if (engine::Log::DebugOn()) {
+        char line[48];
+        std::snprintf(line, sizeof line, "knock-down %d at %.3f s", GlobalPrefs::NpcHitCounter(),
+                      engine::Time::unscaledTime());
+        engine::Log::Debug(kUiTag, line);
+    }
     if (npcHitPrefab.empty()) return;
     engine::GameObject* inGame = Panel(View::InGame);
-    if (!npcHitPool_) npcHitPool_ = std::make_unique<engine::Pool>(npcHitPrefab);
-    npcHitPool_->Spawn(inGame ? &inGame->transform() : nullptr);
+    // The world's pool for the template: a popup hands itself back to it when its moment is over.
+    engine::Pools().Spawn(npcHitPrefab, inGame ? &inGame->transform() : nullptr);
 }
 
 void UIController::ViewBonusLevelOffer() { ShowView(View::BonusLevel, true); }

@@ -14,10 +14,6 @@
 #include "platform/serial/FieldVisitor.h"
 #include "screens/View.h"
 
-namespace engine {
-class Pool;
-}
-
 class UIController : public engine::Behaviour {
     SPOKES_COMPONENT(UIController)
 public:
@@ -96,7 +92,6 @@ private:
     void ShowInGame();
 
     ScopedSubscriptions subscriptions_;
-    std::unique_ptr<engine::Pool> npcHitPool_;
     // Grows at every level load: an answer (an ad's reward) that arrives after the level is gone is dropped.
     int levelTicket_ = 0;
 };

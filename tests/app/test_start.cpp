@@ -158,9 +158,10 @@ std::vector<std::string> Rows(const fs::path& db, const char* sql) {
     return out;
 }
 
-// A window through SDL's off-screen driver: the desktop loop on the real clock, Esc pressed at 1.5 s.
+// A window through SDL's off-screen driver: the desktop loop on the real clock, Esc pressed at 8 s (a level
+// is loaded by then even on a busy machine).
 TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
-    std::ofstream(dir_ / "esc.txt") << "5 key escape\n";
+    std::ofstream(dir_ / "esc.txt") << "8 key escape\n";
     const fs::path report = dir_ / "r.json";
     Env offscreen = kNoDisplay;
     offscreen.push_back({"SDL_VIDEODRIVER", "offscreen"});
@@ -172,7 +173,7 @@ TEST_F(Start, EscEndsADesktopRunWithItsStoresClosed) {
     std::ifstream in(report);
     const auto j = nlohmann::json::parse(in);
     EXPECT_EQ(j["exit_reason"], "escape");
-    EXPECT_GE(j["run_seconds"].get<double>(), 5.0);
+    EXPECT_GE(j["run_seconds"].get<double>(), 8.0);
     // Closed, not abandoned: no journal is left, and what the start wrote is in the stores.
     for (const char* journal : {"prefs.sqlite-wal", "analytics.sqlite-wal"})
         EXPECT_FALSE(fs::exists(data() / journal)) << journal;

@@ -5,10 +5,15 @@
 #include "flow/GlobalPrefs.h"
 #include "flow/SpawnPointHandler.h"
 #include "platform/core/Prefs.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Text.h"
+#include "screens/AdTimerCountDown.h"
 #include "screens/BikeOffer.h"
+#include "screens/BikePreviewStage.h"
 #include "screens/CatalogueBikeOffer.h"
 #include "screens/LevelFail.h"
 #include "screens/RevivalManager.h"
+#include "screens/TimerCountDown.h"
 
 using engine::Vector3;
 using Keldrin::Tools::GlobalPrefs;
@@ -99,10 +104,20 @@ TEST_P(BicycleOffer, PreviewsTheNextLockedBicycleOrTheLastAndGrantsIt) {
     ASSERT_TRUE(fail);
     EXPECT_EQ(fail->index, GetParam().offered);
     ASSERT_TRUE(fail->spawnedSkin);
-    EXPECT_TRUE(fail->spawnedSkin->transform().IsChildOf(*fail->offerHolder));
+    // Shown live: the model stands in the stage's rig, whose camera draws the texture the stage shows.
+    auto* stage = fail->offerHolder->gameObject().GetComponent<BikePreviewStage>();
+    ASSERT_TRUE(stage);
+    engine::Transform* holder = stage->Holder();
+    ASSERT_TRUE(holder);
+    EXPECT_TRUE(fail->spawnedSkin->transform().IsChildOf(*holder));
+    auto* camera = holder->root()->gameObject().GetComponentInChildren<engine::Camera>();
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(camera->isActiveAndEnabled());
+    EXPECT_EQ(camera->targetTexture(), engine::RenderTexture::Named(stage->textureName));
     EXPECT_EQ(fail->offeredPreview.name, bikes.BikePreview(GetParam().offered).name);
     ASSERT_TRUE(Press("ReviveButton"));
     EXPECT_EQ(bikes.granted, std::vector<int>{GetParam().offered});
+    EXPECT_FALSE(camera->isActiveAndEnabled()) << "the preview's camera runs only while the fail screen shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BicycleOffer,
@@ -166,6 +181,57 @@ TEST_F(FailScreen, TheCatalogueOffersItsFirstLockedBicycleAndAGrantEquipsIt) {
     EXPECT_EQ(offer.OfferedBike(), 2);
     offer.GrantBike(99); // refused, logged
     EXPECT_EQ(engine::Prefs::GetInt("Cycle", 0), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The fail screen counts down to an interstitial and asks for it at zero, then hides its label; the next
+// failure counts again from the start.
+TEST_F(FailScreen, TheCountdownAsksForTheInterstitialAtZeroAndHides) {
+    MakeScreens(true);
+    GlobalPrefs::SetLevelNo(3); // past the first levels, which show no ads
+    WaitOutPacing();
+    auto shown = [&] { return Rows("name = 'ads_interstitial_shown' AND params LIKE '%\"level_fail\"%'").size(); };
+    Fail();
+    auto* countdown = ui->GetComponentInChildren<AdTimerCountDown>();
+    ASSERT_TRUE(countdown);
+    ASSERT_TRUE(countdown->TimerTxt);
+    EXPECT_EQ(countdown->TimerTxt->text().rfind("Ad in <color=green>2.", 0), 0u) << countdown->TimerTxt->text();
+    Run(2.5);
+    EXPECT_TRUE(countdown->isActiveAndEnabled());
+    EXPECT_EQ(shown(), 0u) << "the interstitial came before the count reached zero";
+    Run(0.6);
+    EXPECT_FALSE(countdown->gameObject().activeSelf());
+    EXPECT_EQ(shown(), 1u);
+    CloseAdAsPlayer();
+
+    ASSERT_TRUE(Press("RetryButton"));
+    Run(0.7);
+    EventManager::DoFireLoadLevel();
+    Fail();
+    EXPECT_TRUE(countdown->isActiveAndEnabled()) << "the next failure shows the countdown again";
+    EXPECT_GT(countdown->TimeLeft, 2.5f);
+}
+
+// The complete screen announces the interstitial for five seconds of game time.
+TEST_F(FailScreen, TheCompleteScreenAnnouncesTheAdForFiveSeconds) {
+    MakeScreens();
+    EventManager::DoFireLevelComplete(true);
+    Run(0.1);
+    auto* notice = ui->GetComponentInChildren<TimerCountDown>();
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(notice->TimerTxt);
+    EXPECT_EQ(notice->TimerTxt->text(), TimerCountDown::kCaption);
+    Run(4.7);
+    EXPECT_TRUE(notice->isActiveAndEnabled());
+    Run(0.4);
+    EXPECT_FALSE(notice->gameObject().activeSelf());
+    EventManager::DoFireLoadLevel();
+    EventManager::DoFireLevelComplete(true);
+    Run(0.1);
+    EXPECT_TRUE(notice->isActiveAndEnabled()) << "the next complete screen announces it again";
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "ScreensTestKit.h"
 
 #include "flow/GlobalPrefs.h"
+#include "platform/ui/Text.h"
+#include "race/NpcHitUI.h"
+#include "screens/NpcHitPopup.h"
 #include "screens/Spinner.h"
 
 using Keldrin::Tools::GlobalPrefs;
@@ -158,6 +161,49 @@ TEST_F(Controller, KnockDownsAndTheFinishMultiplierAreZeroAfterEveryLoadAndRetry
     EXPECT_EQ(GlobalPrefs::FinishMultiplier(), 0);
     EXPECT_TRUE(ui->IsShown(View::InGame));
     EXPECT_TRUE(ui->IsShown(View::Joystick));
+}
+
+} // namespace
+
+namespace {
+
+// Each knock-down pops up its count over the riding interface; a popup whose moment is over goes back to the
+// pool, and the next knock-down takes it again instead of making another.
+TEST_F(Controller, AKnockDownPopsUpItsCountAndThePopupIsReused) {
+    MakeScreens();
+    EventManager::DoFireLoadLevel();
+    Run(0.1);
+    auto popups = [&] {
+        std::vector<NpcHitPopup*> all;
+        ui->Panel(View::InGame)->GetComponentsInChildren(all, true);
+        return all;
+    };
+    EventManager::DoFireNpcHit();
+    Run(0.1);
+    ASSERT_EQ(popups().size(), 1u);
+    NpcHitPopup* first = popups()[0];
+    EXPECT_TRUE(first->isActiveAndEnabled());
+    auto* count = first->GetComponentInChildren<NpcHitUI>();
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->npcText->text(), "1");
+
+    EventManager::DoFireNpcHit(); // while the first is still up: a second copy
+    Run(0.1);
+    ASSERT_EQ(popups().size(), 2u);
+    Run(first->lifetime + 0.2);
+    for (NpcHitPopup* p : popups())
+        EXPECT_FALSE(p->isActiveAndEnabled()) << "a popup stays up after its moment";
+
+    EventManager::DoFireNpcHit();
+    Run(0.1);
+    EXPECT_EQ(popups().size(), 2u) << "the third knock-down made a new popup instead of reusing one";
+    int shown = 0;
+    for (NpcHitPopup* p : popups())
+        if (p->isActiveAndEnabled()) {
+            ++shown;
+            EXPECT_EQ(p->GetComponentInChildren<NpcHitUI>()->npcText->text(), "3");
+        }
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace

@@ -57,41 +57,66 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     f->descent_ = static_cast<float>(desc) * f->scale_;
     f->lineGap_ = static_cast<float>(gap) * f->scale_;
 
-    // Grow the atlas until everything fits.
+    // Grow the atlas until every glyph's slot fits. Only the boxes are measured here; stb's packer
+    // places them exactly as its one-call packing would, and the pixels wait for the first draw.
+    constexpr int kPadding = 2;
+    const stbtt_fontinfo& face = f->info_->face;
     for (int size = 256; size <= 4096; size *= 2) {
-        std::vector<unsigned char> bitmap(static_cast<size_t>(size) * static_cast<size_t>(size));
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, bitmap.data(), size, size, 0, 2, nullptr)) continue;
+        if (!stbtt_PackBegin(&pc, nullptr, size, size, 0, kPadding, nullptr)) continue;
         stbtt_PackSetOversampling(&pc, 1, 1);
-        std::vector<std::vector<stbtt_packedchar>> packed;
+        std::vector<std::vector<stbrp_rect>> rects;
         bool ok = true;
         for (auto& r : kRanges) {
-            packed.emplace_back(r.count);
-            ok = ok && stbtt_PackFontRange(&pc, f->ttf_.data(), 0, pixelHeight, static_cast<int>(r.first),
-                                           static_cast<int>(r.count), packed.back().data());
+            stbtt_pack_range range{};
+            range.font_size = pixelHeight;
+            range.first_unicode_codepoint_in_range = static_cast<int>(r.first);
+            range.num_chars = static_cast<int>(r.count);
+            rects.emplace_back(r.count);
+            // One range at a time, as separate packing calls would: the missing glyph's box is
+            // placed once per range.
+            const int n = stbtt_PackFontRangesGatherRects(&pc, &face, &range, 1, rects.back().data());
+            stbtt_PackFontRangesPackRects(&pc, rects.back().data(), n);
+            for (const stbrp_rect& rect : rects.back())
+                ok = ok && rect.was_packed;
         }
         stbtt_PackEnd(&pc);
         if (!ok) continue;
         const float s = static_cast<float>(size);
+        const float scale = f->scale_;
         for (size_t ri = 0; ri < std::size(kRanges); ++ri)
             for (uint32_t i = 0; i < kRanges[ri].count; ++i) {
-                const auto& p = packed[ri][i];
-                uint32_t cp = kRanges[ri].first + i;
-                if (cp != 32 && stbtt_FindGlyphIndex(&f->info_->face, static_cast<int>(cp)) == 0) continue;
+                const uint32_t cp = kRanges[ri].first + i;
+                const int index = stbtt_FindGlyphIndex(&face, static_cast<int>(cp));
+                if (cp != 32 && index == 0) continue;
+                const stbrp_rect& r = rects[ri][i];
+                if (r.w == 0 || r.h == 0) continue;
+                int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                stbtt_GetGlyphHMetrics(&face, index, &advance, &lsb);
+                stbtt_GetGlyphBitmapBox(&face, index, scale, scale, &x0, &y0, &x1, &y1);
+                Glyph g{};
+                g.slotX = r.x + kPadding; // the padding sits on the left and top
+                g.slotY = r.y + kPadding;
+                g.slotW = r.w - kPadding;
+                g.slotH = r.h - kPadding;
+                g.index = index;
                 // The atlas texture runs bottom to top, so v flips.
-                f->glyphs_[cp] = Glyph{p.xoff,       -p.yoff2, p.xoff2,      -p.yoff,   p.x0 / s,
-                                       1 - p.y1 / s, p.x1 / s, 1 - p.y0 / s, p.xadvance};
+                g.x0 = static_cast<float>(x0);
+                g.y0 = -static_cast<float>(y0 + g.slotH);
+                g.x1 = static_cast<float>(x0 + g.slotW);
+                g.y1 = -static_cast<float>(y0);
+                g.u0 = static_cast<float>(g.slotX) / s;
+                g.v0 = 1 - static_cast<float>(g.slotY + g.slotH) / s;
+                g.u1 = static_cast<float>(g.slotX + g.slotW) / s;
+                g.v1 = 1 - static_cast<float>(g.slotY) / s;
+                g.advance = scale * static_cast<float>(advance);
+                f->glyphs_[cp] = g;
             }
         auto atlas = std::make_shared<Texture2D>();
         atlas->Resize(size, size);
-        auto& px = atlas->pixels();
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                size_t dst =
-                    (static_cast<size_t>(size - 1 - y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
-                px[dst] = px[dst + 1] = px[dst + 2] = 255;
-                px[dst + 3] = bitmap[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)];
-            }
+        auto& px = atlas->pixels(); // white, clear until a glyph is drawn in
+        for (size_t i = 0; i < px.size(); i += 4)
+            px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
         atlas->wrapMode = WrapMode::Clamp;
         atlas->SetName("font-atlas");
         atlas->Apply();
@@ -100,6 +125,28 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     }
     Log::Error("render", path + ": glyphs do not fit a 4096 atlas at " + std::to_string(pixelHeight) + " px");
     return nullptr;
+}
+
+const std::shared_ptr<Texture2D>& Font::atlas() const {
+    if (due_.empty()) return atlas_;
+    const int size = atlas_->width();
+    auto& px = atlas_->pixels();
+    for (const Glyph* g : due_) {
+        const size_t w = static_cast<size_t>(g->slotW), h = static_cast<size_t>(g->slotH);
+        scratch_.assign(w * h, 0);
+        stbtt_MakeGlyphBitmapSubpixel(&info_->face, scratch_.data(), g->slotW, g->slotH, g->slotW, scale_, scale_, 0, 0,
+                                      g->index);
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x) {
+                const size_t row = static_cast<size_t>(size - 1 - g->slotY) - y;
+                px[(row * static_cast<size_t>(size) + static_cast<size_t>(g->slotX) + x) * 4 + 3] = scratch_[y * w + x];
+            }
+        g->rasterised = true;
+        ++rasterised_;
+    }
+    due_.clear();
+    atlas_->Apply();
+    return atlas_;
 }
 
 std::shared_ptr<Font> Font::Default(float pixelHeight, bool bold, Face face) {
@@ -132,6 +179,12 @@ const Font::Glyph* Font::Find(uint32_t cp) const {
     if (auto it = glyphs_.find(cp); it != glyphs_.end()) return &it->second;
     if (auto it = glyphs_.find('?'); it != glyphs_.end()) return &it->second;
     return nullptr;
+}
+
+void Font::Want(const Glyph& g) const {
+    if (g.wanted) return;
+    g.wanted = true;
+    if (g.slotW > 0 && g.slotH > 0) due_.push_back(&g);
 }
 
 float Font::Advance(uint32_t cp) const {
@@ -191,6 +244,7 @@ TextLayout Font::Layout(std::string_view text, const TextLayoutOptions& opt) con
             wordStartX = penX + g->advance;
             wordQuad = out.quads.size();
         } else if (g->x1 > g->x0) {
+            Want(*g);
             out.quads.push_back({{penX + g->x0, g->y0}, {penX + g->x1, g->y1}, {g->u0, g->v0}, {g->u1, g->v1}, at});
         }
         penX += g->advance;

@@ -46,7 +46,11 @@ public:
     float ascent() const { return ascent_; }
     float descent() const { return descent_; } // negative: below the baseline
     float lineHeight() const { return ascent_ - descent_ + lineGap_; }
-    const std::shared_ptr<Texture2D>& atlas() const { return atlas_; }
+    // The glyph atlas, with every glyph laid out so far drawn into it: a glyph's slot is fixed
+    // when the font loads, its pixels are made the first time the atlas is fetched to draw it.
+    const std::shared_ptr<Texture2D>& atlas() const;
+    // How many glyphs have pixels in the atlas so far.
+    int rasterisedGlyphs() const { return rasterised_; }
     bool HasGlyph(uint32_t codepoint) const { return glyphs_.count(codepoint) != 0; }
     float Advance(uint32_t codepoint) const;
     float Kerning(uint32_t left, uint32_t right) const;
@@ -66,9 +70,16 @@ private:
         float x0, y0, x1, y1; // quad relative to the pen, pixels, y up
         float u0, v0, u1, v1;
         float advance;
+        int index = 0;               // in the face
+        int slotX = 0, slotY = 0;    // the atlas slot, top-left, rows going down
+        int slotW = 0, slotH = 0;    // without the padding
+        mutable bool wanted = false; // laid out, so pixels are due
+        mutable bool rasterised = false;
     };
     Font() = default;
     const Glyph* Find(uint32_t codepoint) const;
+    // Queues the glyph's pixels for the next fetch of the atlas.
+    void Want(const Glyph& g) const;
 
     float pixelHeight_ = 0, ascent_ = 0, descent_ = 0, lineGap_ = 0, scale_ = 0;
     std::vector<unsigned char> ttf_;
@@ -76,6 +87,9 @@ private:
     std::unique_ptr<Info> info_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
     std::shared_ptr<Texture2D> atlas_;
+    mutable std::vector<const Glyph*> due_; // wanted, not yet drawn into the atlas
+    mutable std::vector<unsigned char> scratch_;
+    mutable int rasterised_ = 0;
 };
 
 } // namespace engine

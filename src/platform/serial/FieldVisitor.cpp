@@ -1,6 +1,7 @@
 // FieldVisitor: value codecs and the reference plumbing behind component fields.
 #include "platform/serial/FieldVisitor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +11,10 @@
 namespace engine {
 
 FieldVisitor::FieldVisitor(Mode mode, Json& node, SerialContext& ctx, std::string where)
-    : mode_(mode), node_(node), ctx_(ctx), where_(std::move(where)) {}
+    : mode_(mode), out_(&node), in_(&node), ctx_(ctx), where_(std::move(where)) {}
+
+FieldVisitor::FieldVisitor(const Json& node, SerialContext& ctx, std::string where)
+    : mode_(Mode::Read), out_(nullptr), in_(&node), ctx_(ctx), where_(std::move(where)) {}
 
 bool FieldVisitor::failed() const { return ctx_.failed(); }
 
@@ -20,9 +24,12 @@ void FieldVisitor::Fail(const std::string& field, const std::string& problem) {
 
 std::vector<std::string> FieldVisitor::UnclaimedKeys(const std::set<std::string>& reserved) const {
     std::vector<std::string> out;
-    if (!node_.is_object()) return out;
-    for (auto it = node_.begin(); it != node_.end(); ++it)
-        if (!claimed_.count(it.key()) && !reserved.count(it.key())) out.push_back(it.key());
+    if (!in_->is_object()) return out;
+    for (auto it = in_->begin(); it != in_->end(); ++it) {
+        const bool claimed =
+            std::any_of(claimed_.begin(), claimed_.end(), [&](const std::string& n) { return it.key() == n; });
+        if (!claimed && !reserved.count(it.key())) out.push_back(it.key());
+    }
     return out;
 }
 
@@ -225,8 +232,7 @@ bool ReadRecord(const Json& j, std::string& err, SerialContext& ctx, const std::
         err = "expected an object";
         return false;
     }
-    Json copy = j; // the visitor reads through a mutable reference
-    FieldVisitor v(FieldVisitor::Mode::Read, copy, ctx, where);
+    FieldVisitor v(j, ctx, where);
     visit(v);
     if (ctx.failed()) return true; // the visitor already reported the deeper field
     auto extra = v.UnclaimedKeys({});

@@ -31,6 +31,8 @@ class FieldVisitor {
 public:
     enum class Mode { Read, Write };
     FieldVisitor(Mode mode, Json& node, SerialContext& ctx, std::string where);
+    // Reading only: the node is never touched, so a shared document needs no copy.
+    FieldVisitor(const Json& node, SerialContext& ctx, std::string where);
 
     bool reading() const { return mode_ == Mode::Read; }
     bool writing() const { return mode_ == Mode::Write; }
@@ -50,11 +52,26 @@ public:
 
 private:
     Mode mode_;
-    Json& node_;
+    Json* out_;      // writing
+    const Json* in_; // reading
     SerialContext& ctx_;
-    std::string where_; // "file: /Object/Path [Type]" for messages
-    std::set<std::string> claimed_;
+    std::string where_;                // "file: /Object/Path [Type]" for messages
+    std::vector<std::string> claimed_; // few, short: a search beats a set's nodes
 };
+
+// Whether a value's codec reads the "where" text it is given (references queue it for their
+// message); for the others, building "where.field[i]" for every value would be wasted.
+template <class T, class = void> struct CodecUsesWhere : std::true_type {};
+template <class T>
+struct CodecUsesWhere<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>> : std::false_type {};
+template <> struct CodecUsesWhere<std::string> : std::false_type {};
+template <> struct CodecUsesWhere<Vector2> : std::false_type {};
+template <> struct CodecUsesWhere<Vector3> : std::false_type {};
+template <> struct CodecUsesWhere<Vector4> : std::false_type {};
+template <> struct CodecUsesWhere<Quaternion> : std::false_type {};
+template <> struct CodecUsesWhere<Color> : std::false_type {};
+template <> struct CodecUsesWhere<PrefabRef> : std::false_type {};
+template <class T> struct CodecUsesWhere<std::vector<T>> : CodecUsesWhere<T> {};
 
 // ---- value codecs ----------------------------------------------------------------------------
 // Read returns false with a short problem text ("expected a number").
@@ -184,7 +201,12 @@ template <class T> struct FieldCodec<std::vector<T>> {
         v.resize(j.size()); // before any reference slot points into it
         for (size_t i = 0; i < j.size(); ++i) {
             std::string e;
-            if (!FieldCodec<T>::Read(j[i], v[i], e, ctx, where + "[" + std::to_string(i) + "]")) {
+            bool ok = false;
+            if constexpr (CodecUsesWhere<T>::value)
+                ok = FieldCodec<T>::Read(j[i], v[i], e, ctx, where + "[" + std::to_string(i) + "]");
+            else
+                ok = FieldCodec<T>::Read(j[i], v[i], e, ctx, where);
+            if (!ok) {
                 err = "[";
                 err += std::to_string(i);
                 err += "]: ";
@@ -221,14 +243,19 @@ template <class T> struct FieldCodec<T, std::enable_if_t<HasVisit<T>::value && !
 template <class T> FieldVisitor& FieldVisitor::operator()(const char* name, T& value) {
     if (failed()) return *this;
     if (mode_ == Mode::Write) {
-        node_[name] = FieldCodec<T>::Write(value, ctx_);
+        (*out_)[name] = FieldCodec<T>::Write(value, ctx_);
         return *this;
     }
-    claimed_.insert(name);
-    auto it = node_.find(name);
-    if (it == node_.end()) return *this; // absent: keep the component's own default
+    claimed_.emplace_back(name);
+    auto it = in_->find(name);
+    if (it == in_->end()) return *this; // absent: keep the component's own default
     std::string err;
-    if (!FieldCodec<T>::Read(*it, value, err, ctx_, where_ + "." + name)) Fail(name, err);
+    bool ok = false;
+    if constexpr (CodecUsesWhere<T>::value)
+        ok = FieldCodec<T>::Read(*it, value, err, ctx_, where_ + "." + name);
+    else
+        ok = FieldCodec<T>::Read(*it, value, err, ctx_, where_);
+    if (!ok) Fail(name, err);
     return *this;
 }
 
@@ -238,15 +265,15 @@ FieldVisitor& FieldVisitor::Enum(const char* name, E& value, std::initializer_li
     if (mode_ == Mode::Write) {
         for (auto& [e, n] : names)
             if (e == value) {
-                node_[name] = n;
+                (*out_)[name] = n;
                 return *this;
             }
-        node_[name] = static_cast<int>(value);
+        (*out_)[name] = static_cast<int>(value);
         return *this;
     }
-    claimed_.insert(name);
-    auto it = node_.find(name);
-    if (it == node_.end()) return *this;
+    claimed_.emplace_back(name);
+    auto it = in_->find(name);
+    if (it == in_->end()) return *this;
     if (it->is_string()) {
         for (auto& [e, n] : names)
             if (it->template get<std::string>() == n) {

@@ -91,8 +91,7 @@ FileRead ReadBounded(const std::string& path, std::string& out, std::uintmax_t& 
     return FileRead::Ok;
 }
 
-template <class J> bool Read(const std::string& path, J& doc, std::string& error, std::string_view unreadable) {
-    std::string text;
+bool ReadText(const std::string& path, std::string& text, std::string& error, std::string_view unreadable) {
     std::uintmax_t size = 0;
     switch (ReadBounded(path, text, size)) {
     case FileRead::Unreadable:
@@ -107,7 +106,12 @@ template <class J> bool Read(const std::string& path, J& doc, std::string& error
     case FileRead::Ok:
         break;
     }
-    return Parse(text, path, doc, error);
+    return true;
+}
+
+template <class J> bool Read(const std::string& path, J& doc, std::string& error, std::string_view unreadable) {
+    std::string text;
+    return ReadText(path, text, error, unreadable) && Parse(text, path, doc, error);
 }
 
 } // namespace
@@ -117,6 +121,10 @@ bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::js
 }
 bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::ordered_json& doc, std::string& error) {
     return Parse(text, label, doc, error);
+}
+
+bool ReadJsonText(const std::string& path, std::string& text, std::string& error, std::string_view unreadable) {
+    return ReadText(path, text, error, unreadable);
 }
 
 bool ReadJsonFile(const std::string& path, nlohmann::json& doc, std::string& error, std::string_view unreadable) {

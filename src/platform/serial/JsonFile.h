@@ -20,6 +20,9 @@ bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::or
 
 // The file's size is checked before it is read. On failure error is "<path>: <unreadable>",
 // "<path>: malformed JSON: <why>" or "<path>: <limit exceeded>", and doc is untouched.
+// The file's text, unparsed, under the same size limit and with the same errors.
+bool ReadJsonText(const std::string& path, std::string& text, std::string& error,
+                  std::string_view unreadable = "cannot read the file");
 bool ReadJsonFile(const std::string& path, nlohmann::json& doc, std::string& error,
                   std::string_view unreadable = "cannot read the file");
 bool ReadJsonFile(const std::string& path, nlohmann::ordered_json& doc, std::string& error,

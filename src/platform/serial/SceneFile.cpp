@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/serial/ComponentRegistry.h"
+#include "platform/serial/DocumentCache.h"
 #include "platform/serial/JsonFile.h"
 #include "platform/serial/SerialContext.h"
 
@@ -77,7 +78,7 @@ const Json* LoadPrefab(const std::string& name, std::string& error) {
     auto it = cache.find(path);
     if (it != cache.end()) return &it->second;
     Json doc;
-    if (!ReadJsonFile(path, doc, error) || !CheckTemplate(doc, path, error)) return nullptr;
+    if (!DocumentCache::Read(path, doc, error) || !CheckTemplate(doc, path, error)) return nullptr;
     return &cache.emplace(path, std::move(doc)).first->second;
 }
 
@@ -227,8 +228,7 @@ bool Reader::ReadComponentFields(const Json& node, Component& c, GameObject& o, 
         if (!e->is_boolean()) return Fail(where + ".enabled: expected true or false");
         c.SetEnabled(e->get<bool>());
     }
-    Json copy = node;
-    FieldVisitor v(FieldVisitor::Mode::Read, copy, ctx_, where);
+    FieldVisitor v(node, ctx_, where);
     c.Visit(v);
     if (ctx_.failed()) return false;
     auto extra = v.UnclaimedKeys(reserved);
@@ -585,7 +585,7 @@ bool SceneFile::ReadJson(const Json& doc, const std::string& fileLabel, Scene& s
 
 bool SceneFile::Read(const std::string& path, Scene& scene, std::vector<GameObject*>& created, std::string& error) {
     Json doc;
-    if (!ReadJsonFile(path, doc, error)) return false;
+    if (!DocumentCache::Read(path, doc, error)) return false;
     return ReadJson(doc, path, scene, created, error);
 }
 

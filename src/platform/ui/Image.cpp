@@ -65,7 +65,7 @@ void Image::Populate(UiMeshBuilder& mesh, const UiBuildContext&) {
     }
     if (type == Type::Filled) return AddFilled(mesh, r, c);
     if (Sliced()) return AddSliced(mesh, r, c, r.xMax(), r.yMax());
-    mesh.AddRect(r, s.uvMin(), s.uvMax(), c, s.texture.get());
+    mesh.AddRect(r, s.uvMin(), s.uvMax(), c, s.DrawTexture());
 }
 
 // Nine slices; clipXMax/clipYMax cut the geometry (horizontal and vertical fills of a sliced image).
@@ -94,7 +94,7 @@ void Image::AddSliced(UiMeshBuilder& mesh, Rect r, Color c, float clipXMax, floa
             float ty = (ys[iy + 1] > ys[iy]) ? (y1 - ys[iy]) / (ys[iy + 1] - ys[iy]) : 0;
             Vector2 uv0 = s.UvAt({us[ix], vs[iy]});
             Vector2 uv1 = s.UvAt({us[ix] + (us[ix + 1] - us[ix]) * tx, vs[iy] + (vs[iy + 1] - vs[iy]) * ty});
-            mesh.AddRect({x0, y0, x1 - x0, y1 - y0}, uv0, uv1, c, s.texture.get());
+            mesh.AddRect({x0, y0, x1 - x0, y1 - y0}, uv0, uv1, c, s.DrawTexture());
         }
 }
 
@@ -125,7 +125,7 @@ void Image::AddFilled(UiMeshBuilder& mesh, Rect r, Color c) const {
         else
             uv1.y = uv0.y + (uv1.y - uv0.y) * f;
     }
-    mesh.AddRect(part, uv0, uv1, c, s.texture.get());
+    mesh.AddRect(part, uv0, uv1, c, s.DrawTexture());
 }
 
 // A fan from the centre sweeping fill × 360° from the origin edge, cut at the rectangle's border.
@@ -163,7 +163,7 @@ void Image::AddRadial(UiMeshBuilder& mesh, Rect r, Color c) const {
     if (sweep < 0) std::reverse(angles.begin(), angles.end());
     for (size_t i = 0; i + 1 < angles.size(); ++i) {
         if (angles[i] == angles[i + 1]) continue;
-        mesh.AddTriangle(vert(centre), vert(edge(angles[i])), vert(edge(angles[i + 1])), s.texture.get());
+        mesh.AddTriangle(vert(centre), vert(edge(angles[i])), vert(edge(angles[i + 1])), s.DrawTexture());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/serial/FieldVisitor.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UiSystem.h"
 
 namespace engine {
 
@@ -41,12 +42,6 @@ Camera* DrawingCamera(std::vector<Camera*>& scratch) {
     for (Camera* c : scratch)
         if (!c->targetTexture()) top = c;
     return top;
-}
-
-Canvas* CanvasOf(const Transform& t) {
-    for (const Transform* p = &t; p; p = p->parent())
-        if (auto* c = p->gameObject().GetComponent<Canvas>()) return c;
-    return nullptr;
 }
 
 } // namespace
@@ -105,22 +100,41 @@ void ScreenLabelSystem::Remove(ScreenLabel* l) {
 
 void ScreenLabelSystem::InterfaceRects(int width, int height, std::vector<Rect>& out, bool& covered) {
     covered = false;
-    graphics_.clear();
-    World::Current().FindObjectsOfType(graphics_);
     const float screenArea = static_cast<float>(width) * static_cast<float>(height);
-    for (Graphic* g : graphics_) {
-        if (!g->isActiveAndEnabled() || g->effectiveColor().a < kVisibleAlpha) continue;
-        Canvas* canvas = CanvasOf(g->transform());
-        if (!canvas || !canvas->isActiveAndEnabled()) continue;
-        Rect r = g->rectTransform().WorldRect();
-        if (r.width <= 0 || r.height <= 0) continue;
-        if (r.width * r.height > kCoveringShare * screenArea) covered = true;
-        out.push_back(r);
+    auto* ui = World::Current().FindSystem<UiSystem>();
+    if (!ui) return;
+    // Only the canvases' own trees, not every object of the world: a level holds thousands.
+    for (Canvas* canvas : ui->canvases()) {
+        if (!canvas->isActiveAndEnabled()) continue;
+        walk_.clear();
+        walk_.push_back(&canvas->transform());
+        while (!walk_.empty()) {
+            Transform* t = walk_.back();
+            walk_.pop_back();
+            GameObject& go = t->gameObject();
+            // The canvas is active in the hierarchy, and only active children are walked.
+            if (!go.IsAlive() || !go.activeSelf()) continue;
+            // A canvas inside this one has its graphics counted under its own entry.
+            if (t != &canvas->transform() && go.GetComponent<Canvas>()) continue;
+            graphics_.clear();
+            go.GetComponents(graphics_);
+            for (Graphic* g : graphics_) {
+                if (!g->enabled() || g->effectiveColor().a < kVisibleAlpha) continue;
+                Rect r = g->rectTransform().WorldRect();
+                if (r.width <= 0 || r.height <= 0) continue;
+                if (r.width * r.height > kCoveringShare * screenArea) covered = true;
+                out.push_back(r);
+            }
+            for (Transform* c : t->children())
+                walk_.push_back(c);
+        }
     }
 }
 
 void ScreenLabelSystem::OnAfterLateUpdate() {
     if (labels_.empty()) return;
+    // A run that draws nothing (headless, no picture wanted) has no screen to keep labels readable on.
+    if (Display::IsOpen() && !Display::HasPixels()) return;
     Camera* cam = DrawingCamera(cameras_);
     // The screen the interface is laid out for; without one, the reference phone.
     int w = Application::ScreenWidth(), h = Application::ScreenHeight();

@@ -78,6 +78,7 @@ private:
     std::vector<Rect> keepOut_, placed_;
     std::vector<std::pair<const std::string*, int>> counts_;
     std::vector<class Graphic*> graphics_;
+    std::vector<Transform*> walk_;
     std::vector<Camera*> cameras_;
 };
 

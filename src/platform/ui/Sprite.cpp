@@ -19,6 +19,15 @@ Vector2 Sprite::uvMax() const {
     if (!texture) return {1, 1};
     return {pixels.xMax() / texture->width(), pixels.yMax() / texture->height()};
 }
+const Texture2D* Sprite::DrawTexture() const {
+    if (paint) {
+        auto once = std::move(paint);
+        paint = nullptr;
+        once();
+    }
+    return texture.get();
+}
+
 Vector2 Sprite::UvAt(Vector2 p) const {
     if (!texture) return {0, 0};
     return {(pixels.x + p.x) / texture->width(), (pixels.y + p.y) / texture->height()};

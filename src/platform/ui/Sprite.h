@@ -1,5 +1,6 @@
 // Sprite: a rectangle of a texture with optional nine-slice borders; built-in art and PNG sprites by name.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,9 +21,14 @@ struct Sprite {
     // The uv of a point given in the sprite's own pixels from its lower-left corner.
     Vector2 UvAt(Vector2 spritePixel) const;
     float aspect() const { return pixels.height > 0 ? pixels.width / pixels.height : 1; }
+    // The texture to draw the sprite with. Built-in art is painted into its atlas the first time
+    // this is asked for, so start-up pays only for the art that is shown.
+    const Texture2D* DrawTexture() const;
+    // Paints the sprite's pixels into its texture; set for built-in art, run once and dropped.
+    mutable std::function<void()> paint;
 };
 
-// Names of the built-in art (drawn at start, so panels need no image files).
+// Names of the built-in art (drawn in code when first shown, so panels need no image files).
 namespace sprites {
 inline constexpr const char* kWhite = "white";
 inline constexpr const char* kRounded = "rounded"; // nine-sliced rounded rectangle, 32 px corners

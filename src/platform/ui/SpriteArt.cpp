@@ -335,14 +335,18 @@ void Paint(Texture2D& tex, int ox, int oy, const Art& art) {
 
 std::vector<std::shared_ptr<Sprite>> BuildSpriteArt() {
     constexpr int kAtlasW = 1024, kAtlasH = 1024, kPad = 2;
-    auto atlas = std::make_shared<Texture2D>(kAtlasW, kAtlasH, Color(1, 1, 1, 0));
+    auto atlas = std::make_shared<Texture2D>();
+    atlas->Resize(kAtlasW, kAtlasH);
+    auto& px = atlas->pixels(); // white, clear until a sprite is painted in
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
     atlas->SetName("ui_atlas");
     atlas->wrapMode = WrapMode::Clamp;
+    atlas->Apply();
     std::vector<std::shared_ptr<Sprite>> out;
     int x = kPad, y = kPad, rowH = 0;
     for (auto& art : Arts()) {
         if (x + art.w + kPad > kAtlasW) x = kPad, y += rowH + kPad * 2, rowH = 0;
-        Paint(*atlas, x, y, art);
         auto s = std::make_shared<Sprite>();
         s->name = art.name;
         s->texture = atlas;
@@ -350,11 +354,18 @@ std::vector<std::shared_ptr<Sprite>> BuildSpriteArt() {
                      static_cast<float>(art.h)};
         if (s->name == sprites::kWhite) s->pixels = {x + 2.0f, y + 2.0f, 4, 4}; // inner texels only
         s->border = art.border;
+        // The slot is fixed now; the pixels are painted when the sprite is first drawn.
+        std::weak_ptr<Texture2D> into = atlas;
+        s->paint = [into, x, y, art] {
+            if (auto tex = into.lock()) {
+                Paint(*tex, x, y, art);
+                tex->Apply();
+            }
+        };
         out.push_back(s);
         x += art.w + kPad * 2;
         rowH = std::max(rowH, art.h);
     }
-    atlas->Apply();
     return out;
 }
 

@@ -124,6 +124,7 @@ int VerticalOf(TextAnchor a) { return static_cast<int>(a) / 3; }
 
 TextPlacement Text::LayoutAt(float size, float scaleFactor, bool wrapLines) const {
     TextPlacement out;
+    out.fontSize = size;
     int px = std::max(4, static_cast<int>(std::lround(size * scaleFactor)));
     auto font = Font::Default(static_cast<float>(px), bold, face);
     if (!font || text_.empty()) return out;
@@ -176,11 +177,12 @@ TextPlacement Text::LayoutAt(float size, float scaleFactor, bool wrapLines) cons
 }
 
 const TextPlacement& Text::Layout(float scaleFactor) const {
-    CacheKey key{text_,   fontSize, lineSpacing, minFontSize, scaleFactor,           bold, wrap, richText,
-                 bestFit, face,     alignment,   color,       rectTransform().rect()};
-    if (cached_ && key == cacheKey_) return cache_;
+    const CacheKey key{fontSize, lineSpacing, minFontSize, scaleFactor, bold,  wrap,
+                       richText, bestFit,     face,        alignment,   color, rectTransform().rect()};
+    if (cached_ && key == cacheKey_ && text_ == cacheText_) return cache_;
     cache_ = LayoutUncached(scaleFactor);
-    cacheKey_ = std::move(key);
+    cacheKey_ = key;
+    cacheText_.assign(text_);
     cached_ = true;
     return cache_;
 }
@@ -200,7 +202,7 @@ Vector2 Text::PreferredSize(float scaleFactor) const { return LayoutAt(fontSize,
 void Text::Populate(UiMeshBuilder& mesh, const UiBuildContext& ctx) {
     const TextPlacement& p = Layout(ctx.scaleFactor);
     if (p.glyphs.empty()) return;
-    int px = std::max(4, static_cast<int>(std::lround(fontSize * ctx.scaleFactor)));
+    int px = std::max(4, static_cast<int>(std::lround(p.fontSize * ctx.scaleFactor)));
     auto font = Font::Default(static_cast<float>(px), bold, face);
     const Texture* atlas = font ? font->atlas().get() : nullptr;
     Color tint = stateTint();
@@ -213,7 +215,7 @@ void Text::Populate(UiMeshBuilder& mesh, const UiBuildContext& ctx) {
                 auto s = SpriteLibrary::Inline(g.sprite);
                 if (!s) continue;
                 if (override) continue; // outlines and shadows follow the letters only
-                tex = s->texture.get();
+                tex = s->DrawTexture();
             }
             Rect b = g.box;
             b.x += offset.x, b.y += offset.y;

@@ -24,6 +24,7 @@ struct TextPlacement {
     std::vector<Glyph> glyphs;
     int lineCount = 0;
     Vector2 size{0, 0}; // of the text block
+    float fontSize = 0; // the size it was laid out at (best fit may shrink it): the glyphs are of that atlas
 };
 
 class Text : public Graphic {
@@ -60,9 +61,9 @@ private:
     TextPlacement LayoutAt(float size, float scaleFactor, bool wrapLines) const;
     TextPlacement LayoutUncached(float scaleFactor) const;
     std::string text_;
-    // The last layout and what it was made from: an unchanged label costs nothing per frame.
+    // The last layout and what it was made from: an unchanged label costs nothing per frame. The text is
+    // compared in place and copied only when it changed (into kept capacity), so a steady frame allocates nothing.
     struct CacheKey {
-        std::string text;
         float fontSize, lineSpacing, minFontSize, scaleFactor;
         bool bold, wrap, richText, bestFit;
         Font::Face face;
@@ -72,6 +73,7 @@ private:
         bool operator==(const CacheKey&) const = default;
     };
     mutable CacheKey cacheKey_{};
+    mutable std::string cacheText_;
     mutable TextPlacement cache_;
     mutable bool cached_ = false;
 };

@@ -28,6 +28,8 @@ public:
 
     void Add(Canvas* canvas);
     void Remove(Canvas* canvas);
+    // The enabled canvases, in the order they were enabled.
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
 
     // Lays out every canvas for a screen of that size (the real screen when 0).
     void Rebuild(int screenWidth = 0, int screenHeight = 0);

@@ -108,3 +108,29 @@ TEST_F(Label, InlineSpriteSitsInTheLineAtTextHeight) {
     t.richText = false;
     EXPECT_GT(t.Layout(0.5f).glyphs.size(), 10u); // the tag itself, as letters
 }
+
+// A best-fit label that had to shrink draws its letters from the atlas of the size it was laid out at: the
+// quads' texture coordinates are that atlas's, and another size's atlas shows other letters.
+TEST_F(Label, BestFitDrawsFromTheAtlasOfTheSizeItShrankTo) {
+    auto& go = MakeRect("Popup", *canvasObject, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 80}});
+    auto& t = go.AddComponent<Text>();
+    t.fontSize = 62;
+    t.bestFit = true;
+    t.minFontSize = 20;
+    t.wrap = false;
+    t.SetText("KNOCKED DOWN!");
+    const float scale = canvas->scaleFactor();
+    const TextPlacement& p = t.Layout(scale);
+    ASSERT_LT(p.fontSize, t.fontSize) << "the text should not fit at its own size";
+    UiMeshBuilder mesh;
+    t.Populate(mesh, UiBuildContext{scale});
+    ASSERT_FALSE(mesh.quads.empty());
+    auto atlasAt = [&](float size) {
+        const int px = std::max(4, static_cast<int>(std::lround(size * scale)));
+        auto font = Font::Default(static_cast<float>(px), t.bold, t.face);
+        return font ? font->atlas().get() : nullptr;
+    };
+    ASSERT_NE(atlasAt(p.fontSize), atlasAt(t.fontSize));
+    for (const auto& q : mesh.quads)
+        EXPECT_EQ(q.texture, atlasAt(p.fontSize));
+}

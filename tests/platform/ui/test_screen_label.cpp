@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/render/Camera.h"
+#include "platform/render/Display.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenLabel.h"
@@ -122,6 +123,22 @@ TEST_F(ScreenLabels, APanelOverTheViewHidesThemAll) {
     Widget("FailPanel", {0.5f, 0.5f}, {0, 0}, {1000, 1400});
     Frame();
     EXPECT_FALSE(tag.shown());
+}
+
+// A run that draws nothing (headless without a picture) leaves the labels as the scene made them.
+TEST_F(ScreenLabels, ARunThatDrawsNothingLaysNoLabelOut) {
+    DisplayOptions d;
+    d.headless = true;
+    d.needPixels = false;
+    ASSERT_TRUE(Display::Open(d));
+    ScreenLabel& tag = Tag("Far", 40, 0);
+    const Vector3 scale = tag.transform().localScale();
+    Frame();
+    Display::Close();
+    EXPECT_EQ(tag.pixelHeight(), 0) << "laid out";
+    EXPECT_EQ(tag.transform().localScale(), scale);
+    Frame();
+    EXPECT_GT(tag.pixelHeight(), 0) << "without any display, as in these tests, labels are laid out";
 }
 
 } // namespace
