@@ -10,6 +10,7 @@
 #include "flow/BossScene.h"
 #include "flow/Level.h"
 #include "flow/SpawnPointHandler.h"
+#include "platform/anim/Animator.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -23,6 +24,7 @@
 #include "platform/spline/SplinePath.h"
 #include "platform/ui/ScreenLabel.h"
 #include "race/FileReader.h"
+#include "race/NPC.h"
 #include "race/NameAssigner.h"
 #include "race/NpcGenerator.h"
 #include "race/RaceAuthoring.h"
@@ -49,8 +51,11 @@ const Look kCentre = Lit(1.0f, 0.8f, 0.15f);
 const Look kEarth = Lit(0.55f, 0.4f, 0.3f);
 const Look kGrass = Lit(0.36f, 0.66f, 0.27f);
 const Look kGrassDark = Lit(0.24f, 0.5f, 0.2f);
+// The shade under trees and rocks: they stand on the verge, so a darker grass disc reads as their shadow
+// and costs no blending.
+const Look kGrassShade = Lit(0.25f, 0.47f, 0.19f);
 const Look kConcrete = Lit(0.7f, 0.7f, 0.68f);
-const Look kRampTop = Lit(1.0f, 0.55f, 0.1f);
+const Look kRampTop = Lit(0.95f, 0.42f, 0.08f);
 const Look kRampSide = Lit(0.55f, 0.33f, 0.18f);
 const Look kGravel = Lit(0.5f, 0.42f, 0.33f);
 const Look kStone = Lit(0.55f, 0.53f, 0.5f);
@@ -148,10 +153,9 @@ private:
     void Environment() {
         GameObject& env = b_.Make("Environment", nullptr, {}, {}, "environment");
         AddEnvironment(env, d_.theme);
-        GameObject& sun =
-            b_.Make("Sun", nullptr, {}, d_.theme == "dusk" ? Vector3(22, 40, 0) : Vector3(48, 35, 0), "sun");
-        AddLight(sun, d_.theme == "dusk" ? Color(1.0f, 0.72f, 0.55f, 1) : Color(1.0f, 0.96f, 0.88f, 1),
-                 d_.theme == "dusk" ? 0.95f : 1.1f);
+        const SkyTheme& sky = SkyThemeOf(d_.theme);
+        GameObject& sun = b_.Make("Sun", nullptr, {}, sky.sunEuler, "sun");
+        AddLight(sun, sky.sunColor, sky.sunIntensity);
         TrackSample s0 = l_.At(0);
         GameObject& cam = b_.Make("Main Camera", nullptr, Round3(s0.c + Vector3(0, 4, 0) - s0.forward() * 8.0f),
                                   {15, s0.yaw, 0}, "mainCamera");
@@ -258,17 +262,45 @@ private:
             u3 = sides.Add(lip.c + r - Vector3(0, lip.c.y - foot.c.y, 0) - down);
         sides.Quad(u0, u2, u1, u3);
         AddMesh(b_.Make("RampSides", &g), sides.v, sides.t, kRampSide);
-        // White chevrons up the ramp.
+        // White chevrons pointing up the ramp: their shrinking rows read as a slope, not a wall.
         Mesh chev;
-        for (int k = 1; k <= 3; ++k) {
-            float t = static_cast<float>(k) / 4.0f;
-            Vector3 at = foot.c + (lip.c - foot.c) * t + Vector3(0, 0.02f, 0);
-            Vector3 along = (lip.c - foot.c) * 0.06f;
-            int q0 = chev.Add(at - r * 0.8f), q1 = chev.Add(at - r * 0.8f + along), q2 = chev.Add(at + r * 0.8f),
-                q3 = chev.Add(at + r * 0.8f + along);
-            chev.Quad(q0, q1, q2, q3);
+        const Vector3 up = lip.c - foot.c, lift(0, 0.02f, 0);
+        for (int k = 0; k < 4; ++k) {
+            float t = 0.1f + 0.21f * static_cast<float>(k);
+            for (int column = -1; column <= 1; ++column) {
+                Vector3 mid = r * (0.62f * static_cast<float>(column));
+                for (int side = -1; side <= 1; side += 2) {
+                    Vector3 outer = foot.c + up * t + mid + r * (0.25f * static_cast<float>(side)) + lift;
+                    Vector3 tip = foot.c + up * (t + 0.14f) + mid + lift;
+                    Vector3 thick = up * 0.07f;
+                    int q0 = chev.Add(outer), q1 = chev.Add(outer + thick), q2 = chev.Add(tip),
+                        q3 = chev.Add(tip + thick);
+                    if (side < 0)
+                        chev.Quad(q0, q1, q2, q3);
+                    else
+                        chev.Quad(q2, q3, q0, q1);
+                }
+            }
         }
         AddMesh(b_.Make("Chevrons", &g), chev.v, chev.t, kPaint);
+        // A dark band on the lip, and side rails on posts along both edges.
+        Mesh band = Ribbon(std::vector<TrackSample>{l_.At(lip.s - 0.6f), lip}, -half, half, 0.0f);
+        for (size_t i = 0; i < band.v.size(); ++i)
+            band.v[i] = Round3(foot.c + (lip.c - foot.c) * (i < 2 ? 0.93f : 1.0f) + r * (i % 2 ? 1.0f : -1.0f) + lift);
+        AddMesh(b_.Make("Lip", &g), band.v, band.t, Lit(0.15f, 0.15f, 0.17f));
+        MeshSet rails, posts;
+        for (int side = -1; side <= 1; side += 2) {
+            Vector3 edge = foot.right() * ((half + 0.2f) * static_cast<float>(side));
+            Vector3 a = foot.c + edge + Vector3(0, 0.9f, 0), b = lip.c + edge + Vector3(0, 0.9f, 0);
+            rails.AddTube(a, b, 0.07f, "Cylinder");
+            rails.AddTube(a - Vector3(0, 0.45f, 0), b - Vector3(0, 0.45f, 0), 0.05f, "Cylinder");
+            for (int k = 0; k <= 3; ++k) {
+                Vector3 at = foot.c + edge + (lip.c - foot.c) * (static_cast<float>(k) / 3.0f);
+                posts.AddTube(at - Vector3(0, 0.3f, 0), at + Vector3(0, 0.95f, 0), 0.07f, "Cylinder");
+            }
+        }
+        AddMeshSet(b_.Make("Rails", &g), rails, Lit(0.92f, 0.16f, 0.16f));
+        AddMeshSet(b_.Make("Posts", &g), posts, kPaint);
     }
 
     // ---- hazards ------------------------------------------------------------------------------
@@ -445,6 +477,24 @@ private:
         Shape(b_, "Banner", arch, "Cube", {0, 6.3f, 0}, {2 * half + 0.6f, 1.4f, 0.3f}, Lit(0.12f, 0.2f, 0.55f));
         GameObject& label = b_.Make("FinishLabel", &arch, {0, 6.3f, -0.2f});
         AddLabel(label, "FINISH", 1.1f, Color(1, 0.9f, 0.2f, 1), true);
+        // Checks along the banner's top and bottom edges, and round caps on the posts.
+        Mesh checksBlack, checksWhite;
+        const float cell = 0.35f;
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; static_cast<float>(c) * cell < 2 * half + 0.6f - 1e-3f; ++c) {
+                Mesh& m = ((c + row) % 2) ? checksBlack : checksWhite;
+                float x0 = -half - 0.3f + static_cast<float>(c) * cell, y0 = 6.3f + (row ? 0.35f : -0.7f);
+                int q0 = m.Add({x0, y0, -0.16f}), q1 = m.Add({x0, y0 + cell, -0.16f}),
+                    q2 = m.Add({x0 + cell, y0, -0.16f}), q3 = m.Add({x0 + cell, y0 + cell, -0.16f});
+                m.Quad(q0, q1, q2, q3);
+            }
+        AddMesh(b_.Make("ChecksBlack", &arch), checksBlack.v, checksBlack.t, Lit(0.08f, 0.08f, 0.08f));
+        AddMesh(b_.Make("ChecksWhite", &arch), checksWhite.v, checksWhite.t, kPaint);
+        MeshSet caps;
+        for (float x : {-half, half})
+            caps.Add("Sphere", {x, 6.1f, 0}, {0.7f, 0.7f, 0.7f});
+        AddMeshSet(b_.Make("Caps", &arch), caps, Lit(0.9f, 0.15f, 0.2f));
+        Crowd(group, s);
 
         // The zones of the run-out, x1 nearest.
         GameObject& zones = b_.Make("Multipliers", &group, {}, {}, "multipliers");
@@ -495,6 +545,52 @@ private:
         }
     }
 
+    // Spectators behind barriers on both sides of the last stretch before the line, arms up, in a few
+    // shirt colours: one mesh per colour for the whole crowd, and one for their heads.
+    void Crowd(GameObject& group, const TrackSample& line) {
+        GameObject& crowd = b_.Make("Crowd", &group, {}, {}, "crowd");
+        static const Color kShirts[] = {
+            {0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.5f, 0.95f, 1}, {1.0f, 0.8f, 0.15f, 1}, {0.3f, 0.75f, 0.3f, 1}};
+        MeshSet shirts[4], heads, barriers;
+        for (float d = 4; d < 34; d += 1.7f) {
+            float at = l_.finishS - d;
+            if (!l_.OnRoad(at)) continue;
+            TrackSample s = l_.At(at);
+            for (int side = -1; side <= 1; side += 2) {
+                Vector3 edge = s.c + s.right() * ((s.width * 0.5f + 1.0f) * static_cast<float>(side));
+                barriers.AddTube(edge + s.forward() * -0.7f + Vector3(0, 0.9f, 0),
+                                 edge + s.forward() * 0.7f + Vector3(0, 0.9f, 0), 0.08f, "Cylinder");
+                barriers.Add("Cube", edge + Vector3(0, 0.45f, 0), {0.12f, 0.9f, 0.12f}, {0, s.yaw, 0});
+                for (int rowIndex = 0; rowIndex < 2; ++rowIndex) {
+                    if (rng_.Value() < 0.25f) continue;
+                    Vector3 p =
+                        edge + s.right() * ((0.9f + 0.9f * static_cast<float>(rowIndex)) * static_cast<float>(side)) +
+                        s.forward() * rng_.Range(-0.4f, 0.4f) + Vector3(0, 0.3f * static_cast<float>(rowIndex), 0);
+                    float hgt = rng_.Range(0.9f, 1.1f);
+                    MeshSet& body = shirts[rng_.Below(4)];
+                    body.AddTube(p + Vector3(0, 0.55f, 0) * hgt, p + Vector3(0, 1.35f, 0) * hgt, 0.24f);
+                    float wave = rng_.Range(0.2f, 0.5f);
+                    for (int arm = -1; arm <= 1; arm += 2) {
+                        Vector3 shoulder =
+                            p + Vector3(0, 1.4f * hgt, 0) + s.right() * (0.22f * static_cast<float>(arm));
+                        body.AddTube(shoulder,
+                                     shoulder + s.right() * (wave * static_cast<float>(arm)) + Vector3(0, 0.6f, 0),
+                                     0.07f, "Cylinder");
+                    }
+                    heads.Add("Sphere", p + Vector3(0, 1.68f * hgt, 0), {0.32f, 0.34f, 0.32f});
+                }
+            }
+        }
+        (void)line;
+        for (int k = 0; k < 4; ++k) {
+            Look shirt;
+            shirt.color = kShirts[k];
+            AddMeshSet(b_.Make("Spectators", &crowd), shirts[k], shirt);
+        }
+        AddMeshSet(b_.Make("Faces", &crowd), heads, Lit(0.88f, 0.69f, 0.55f));
+        AddMeshSet(b_.Make("Barriers", &crowd), barriers, kPaint);
+    }
+
     static Color Rainbow(float t) {
         // Red through orange, yellow, green, blue to violet.
         static const Color kStops[] = {{0.95f, 0.2f, 0.2f, 1},  {1.0f, 0.55f, 0.1f, 1},   {1.0f, 0.88f, 0.1f, 1},
@@ -514,20 +610,40 @@ private:
         GameObject& floor = b_.Make("Valley", &group, Round3(Vector3(mid.c.x, lo - 30, mid.c.z)));
         floor.transform().SetLocalScale({400, 1, 400});
         AddPrimitive(floor, "Plane", kGrassDark);
-        // Trees on the verges.
+        // Trees on the verges, each with its shade: a few shapes, each one mesh for its crown and one for its trunk, so
+        // equal trees are drawn together; size and turn vary per tree. Rocks between them.
+        const MeshSet* crowns[kTreeShapes];
+        for (int k = 0; k < kTreeShapes; ++k)
+            crowns[k] = &TreeCrown(k);
+        MeshSet trunk;
+        trunk.Add("Cylinder", {0, 0.5f, 0}, {0.32f, 0.5f, 0.32f});
+        MeshSet rock = RockShape();
         for (const TrackSample& s : pieceSamples_) {
-            if (rng_.Value() > 0.35f) continue;
+            float roll = rng_.Value();
+            if (roll > 0.45f) continue;
             int side = rng_.Value() < 0.5f ? -1 : 1;
             float lat = (s.width * 0.5f + rng_.Range(2.5f, 8.0f)) * static_cast<float>(side);
-            float h = rng_.Range(2.5f, 5.0f);
             Vector3 p = s.c + s.right() * lat + Vector3(0, -0.25f, 0);
-            GameObject& tree = b_.Make("Tree", &group, Round3(p), {0, Round3(rng_.Range(0, 360)), 0});
-            Shape(b_, "Trunk", tree, "Cylinder", {0, h * 0.2f, 0}, Round3(Vector3(0.35f, h * 0.2f, 0.35f)),
-                  Lit(0.45f, 0.3f, 0.18f));
-            float g = rng_.Range(0.0f, 0.15f);
-            Shape(b_, "Leaves", tree, "Cone", Round3(Vector3(0, h * 0.4f, 0)),
-                  Round3(Vector3(h * 0.55f, h * 0.8f, h * 0.55f)), Lit(0.12f + g, 0.45f + g, 0.2f));
+            float turn = Round3(rng_.Range(0, 360));
+            if (roll > 0.35f) {
+                float size = rng_.Range(0.6f, 1.5f);
+                GameObject& r = b_.Make("Rock", &group, Round3(p), {0, turn, 0});
+                r.transform().SetLocalScale(Round3(Vector3(size, size * rng_.Range(0.6f, 1.0f), size)));
+                AddMeshSet(r, rock, kStone);
+                Shape(b_, "Shade", r, "Cylinder", {0, 0.03f, 0}, {2.0f, 0.01f, 1.8f}, kGrassShade);
+                continue;
+            }
+            int shape = rng_.Below(kTreeShapes);
+            float h = rng_.Range(3.0f, 5.5f);
+            GameObject& tree = b_.Make("Tree", &group, Round3(p), {0, turn, 0});
+            tree.transform().SetLocalScale(Round3(Vector3(h / 4, h / 4, h / 4)));
+            AddMeshSet(b_.Make("Trunk", &tree), trunk, Lit(0.45f, 0.3f, 0.18f));
+            float g = Round3(rng_.Range(0.0f, 0.12f));
+            AddMeshSet(b_.Make("Crown", &tree), *crowns[shape],
+                       shape < 2 ? Lit(0.1f + g, 0.42f + g, 0.22f) : Lit(0.3f + g, 0.58f + g, 0.2f));
+            Shape(b_, "Shade", tree, "Cylinder", {0, 0.03f, 0}, {2.8f, 0.01f, 2.8f}, kGrassShade);
         }
+        Clouds(group);
         // Pillars under the road where it is high above the valley.
         for (size_t i = 0; i < pieceSamples_.size(); i += 10) {
             const TrackSample& s = pieceSamples_[i];
@@ -549,6 +665,65 @@ private:
                   Lit(0.45f, 0.5f, 0.55f));
             Shape(b_, "Snow", m, "Cone", Round3(Vector3(0, h * 0.86f, 0)),
                   Round3(Vector3(h * 0.4f, h * 0.28f, h * 0.35f)), Lit(0.96f, 0.97f, 1.0f));
+        }
+    }
+
+    static constexpr int kTreeShapes = 4;
+    // Firs of stacked cones (two heights) and broadleaves of clustered balls (two spreads), 4 units tall.
+    const MeshSet& TreeCrown(int shape) {
+        MeshSet& m = crownShapes_[shape];
+        if (!m.vertices.empty()) return m;
+        if (shape < 2) {
+            int layers = shape == 0 ? 3 : 4;
+            for (int i = 0; i < layers; ++i) {
+                float f = static_cast<float>(i) / static_cast<float>(layers);
+                float w = 2.6f * (1 - f * 0.7f);
+                m.Add("Cone", {0, 1.2f + f * 2.6f + 0.5f, 0}, {w, 1.5f, w}, {0, 25.0f * static_cast<float>(i), 0});
+            }
+        } else {
+            float spread = shape == 2 ? 0.8f : 1.1f;
+            m.Add("Sphere", {0, 2.8f, 0}, {2.2f, 2.0f, 2.2f}, {0, 0, 0}, 1);
+            for (int i = 0; i < 2; ++i) {
+                float a = static_cast<float>(i) * 3.1416f + 0.4f;
+                m.Add("Sphere", {std::sin(a) * spread, 2.3f + 0.25f * static_cast<float>(i % 2), std::cos(a) * spread},
+                      {1.6f, 1.4f, 1.6f}, {0, 40.0f * static_cast<float>(i), 0}, 1);
+            }
+            m.Add("Sphere", {0.1f, 3.6f, 0.1f}, {1.5f, 1.3f, 1.5f}, {0, 0, 0}, 1);
+        }
+        return m;
+    }
+
+    static MeshSet RockShape() {
+        MeshSet m;
+        m.Add("Sphere", {0, 0.3f, 0}, {1.4f, 0.9f, 1.1f}, {8, 20, 4});
+        m.Add("Sphere", {0.45f, 0.2f, 0.25f}, {0.8f, 0.6f, 0.7f}, {0, 50, 12});
+        return m;
+    }
+
+    // Clouds high over both sides of the course, in the theme's colour; the fog softens the far ones.
+    void Clouds(GameObject& group) {
+        const SkyTheme& sky = SkyThemeOf(d_.theme);
+        if (sky.clouds <= 0) return;
+        MeshSet shapes[3];
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 4 + k; ++i) {
+                float x = (static_cast<float>(i) - (3.0f + static_cast<float>(k)) * 0.5f) * 9.0f;
+                float r = 9.0f + 4.0f * static_cast<float>((i + k) % 3);
+                shapes[k].Add("Sphere", {x, r * 0.2f, static_cast<float>((i * 7 + k) % 5) - 2.0f},
+                              {r * 1.6f, r * 0.8f, r * 1.3f}, {0, 0, 0}, 1);
+            }
+        Look look;
+        look.color = sky.cloud;
+        look.unlit = true;
+        float lo = l_.minY();
+        for (int k = 0; k < sky.clouds; ++k) {
+            TrackSample s = l_.At(l_.length * (static_cast<float>(k) + rng_.Value()) / static_cast<float>(sky.clouds));
+            int side = (k % 2) ? 1 : -1;
+            Vector3 p =
+                s.c + s.right() * (rng_.Range(60, 200) * static_cast<float>(side)) + s.forward() * rng_.Range(40, 140);
+            p.y = std::max(lo, s.c.y) + rng_.Range(70, 120);
+            GameObject& cloud = b_.Make("Cloud", &group, Round3(p), {0, Round3(rng_.Range(0, 360)), 0});
+            AddMeshSet(cloud, shapes[k % 3], look);
         }
     }
 
@@ -717,6 +892,7 @@ private:
     std::vector<TrackSample> pieceSamples_;
     GameObject* player_ = nullptr;
     GameObject* camera_ = nullptr;
+    MeshSet crownShapes_[kTreeShapes];
 };
 
 } // namespace
@@ -728,6 +904,13 @@ void BuildLevel(const TrackDescription& d, const TrackLayout& layout, uint32_t s
         std::string error;
         race_authoring::AuthorRace(scene, seed, error);
         if (!error.empty()) engine::Log::Error("author", d.name + ": " + error);
+        // Each rider turns its cranks at its own pace, so a bunch does not pedal in step.
+        std::vector<NPC*> riders;
+        race_authoring::CollectInScene(scene, riders);
+        Rng cadence(seed ^ 0x5EEDu);
+        for (NPC* npc : riders)
+            if (auto* legs = npc->aliveBody ? npc->aliveBody->GetComponent<engine::Animator>() : nullptr)
+                legs->speed = Round3(cadence.Range(0.8f, 1.2f));
     }
     // The bicycle's own authoring steps; on the template's values they change nothing.
     if (auto* bike = engine::World::Current().FindObjectOfType<BicycleController>(true)) {

@@ -19,6 +19,7 @@ engine::MaterialDesc Desc(const Look& look) {
     d.shading = look.unlit ? engine::Shading::Unlit : engine::Shading::Lit;
     d.blend = look.transparent ? engine::BlendMode::Transparent : engine::BlendMode::Opaque;
     d.doubleSided = look.doubleSided;
+    d.texture = look.texture;
     return d;
 }
 } // namespace
@@ -35,6 +36,15 @@ void AddMesh(GameObject& go, const std::vector<Vector3>& vertices, const std::ve
     auto& r = go.AddComponent<engine::MeshRenderer>();
     r.vertices = vertices;
     r.triangles = triangles;
+    r.materialDesc = Desc(look);
+    r.RebuildMesh();
+}
+
+void AddMeshSet(GameObject& go, const MeshSet& set, const Look& look) {
+    auto& r = go.AddComponent<engine::MeshRenderer>();
+    r.vertices = set.vertices;
+    r.triangles = set.triangles;
+    r.normals = set.normals;
     r.materialDesc = Desc(look);
     r.RebuildMesh();
 }
@@ -88,6 +98,17 @@ const Theme kThemes[] = {
      480},
 };
 } // namespace
+
+const SkyTheme& SkyThemeOf(const std::string& theme) {
+    static const std::pair<const char*, SkyTheme> kSkies[] = {
+        {"afternoon", {{40, 60, 0}, Color(1.0f, 0.9f, 0.75f, 1), 1.1f, 14, Color(1.0f, 0.95f, 0.88f, 1)}},
+        {"dusk", {{22, 40, 0}, Color(1.0f, 0.72f, 0.55f, 1), 0.95f, 10, Color(0.98f, 0.72f, 0.7f, 1)}},
+        {"day", {{48, 35, 0}, Color(1.0f, 0.96f, 0.88f, 1), 1.1f, 16, Color(1.0f, 1.0f, 1.0f, 1)}},
+    };
+    for (const auto& [name, sky] : kSkies)
+        if (theme == name) return sky;
+    return kSkies[2].second; // unknown themes ride by day
+}
 
 void AddEnvironment(GameObject& go, const std::string& theme) {
     auto& e = go.AddComponent<engine::RenderEnvironment>();

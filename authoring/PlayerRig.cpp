@@ -344,6 +344,9 @@ GameObject& BuildPlayerRig(SceneBuilder& b) {
     }
     crown.SetActive(false);
 
+    // A soft shadow on the road under the wheels (the root rides 0.36 above it).
+    BlobShadow(b, root, {0, -0.34f, 0.03f}, 0.45f, 1.15f);
+
     // ---- rig nodes, cameras -----------------------------------------------------------------
     GameObject& slope = b.Make("SlopeCheck", &root, {0, 0, 0.7f}, {0, 0, 0}, "slopeCheck");
     // The eyes ride on the body: a lean or a trick moves the view as it moves the rider, and the arms stay

@@ -8,6 +8,7 @@
 #include "Authoring.h"
 #include "LevelBuilder.h"
 #include "PlayerRig.h"
+#include "RiderRig.h"
 #include "SkinCatalogue.h"
 #include "SkinIcons.h"
 #include "platform/core/World.h"
@@ -23,6 +24,11 @@ const char* kUsage =
     "                                                              the item catalogue, templates and pictures\n"
     "                                                              (pictures need SDL_VIDEODRIVER=offscreen)\n"
     "  spokes-author all [--assets DIR] [--tracks DIR]           the skins, the template and every track\n"
+    "  spokes-author riders [--assets DIR]                       write the computer riders' templates\n"
+    "  spokes-author look SCENE.json --shot FILE [--from X,Y,Z] [--at X,Y,Z] [--seconds S] [--knock]\n"
+    "                         [--frames N]                         (and time N frames of drawing)\n"
+    "                                                              a picture from a placed camera (a rider\n"
+    "                                                              near --at falls first with --knock)\n"
     "  spokes-author ride SCENE.json [--seconds S] [--shot S:FILE]... [--seed N]\n"
     "                                                              ride a level with the bot, saving pictures\n";
 
@@ -31,6 +37,9 @@ struct Args {
     std::string assets = "assets", out, tracks = "authoring/tracks", sheet, skins;
     long long seed = -1;
     double seconds = 60;
+    bool secondsGiven = false, knock = false;
+    int frames = 0;
+    std::string from, at, shot;
     std::vector<std::pair<double, std::string>> shots;
 };
 
@@ -62,10 +71,21 @@ bool Parse(int argc, char** argv, Args& a, std::string& error) {
             if (!value(v)) return false;
             a.seconds = std::atof(v.c_str());
             if (a.seconds <= 0) return error = "--seconds takes a positive number", false;
+            a.secondsGiven = true;
+        } else if (k == "--from") {
+            if (!value(a.from)) return false;
+        } else if (k == "--at") {
+            if (!value(a.at)) return false;
+        } else if (k == "--frames") {
+            if (!value(v)) return false;
+            a.frames = std::atoi(v.c_str());
+        } else if (k == "--knock") {
+            a.knock = true;
         } else if (k == "--shot") {
             if (!value(v)) return false;
             auto colon = v.find(':');
-            if (colon == std::string::npos) return error = "--shot takes SECONDS:FILE", false;
+            a.shot = v;
+            if (colon == std::string::npos) continue; // look takes a plain FILE
             a.shots.emplace_back(std::atof(v.substr(0, colon).c_str()), v.substr(colon + 1));
         } else if (!k.empty() && k[0] == '-') {
             return error = "unknown option " + k, false;
@@ -74,6 +94,10 @@ bool Parse(int argc, char** argv, Args& a, std::string& error) {
         }
     }
     return true;
+}
+
+bool ParsePoint(const std::string& text, float out[3]) {
+    return text.empty() || std::sscanf(text.c_str(), "%f,%f,%f", &out[0], &out[1], &out[2]) == 3;
 }
 
 int Fail(const std::string& error) {
@@ -97,6 +121,26 @@ int main(int argc, char** argv) {
         if (!author::WritePlayerTemplate(out, error)) return Fail(error);
         std::printf("wrote %s\n", out.c_str());
         return 0;
+    }
+    if (cmd == "riders") {
+        for (author::RiderKind kind : {author::RiderKind::Ordinary, author::RiderKind::Boss}) {
+            engine::World world;
+            std::string out = a.assets + "/prefabs/" + author::RiderTemplateName(kind) + ".json";
+            if (!author::WriteRiderTemplate(kind, out, a.assets + "/meshes", error)) return Fail(error);
+            std::printf("wrote %s\n", out.c_str());
+        }
+        return 0;
+    }
+    if (cmd == "look") {
+        if (a.positional.size() != 1 || a.shot.empty()) return Fail("look takes one scene file and --shot FILE");
+        author::LookOptions o;
+        o.scene = a.positional[0];
+        o.shot = a.shot;
+        if (!ParsePoint(a.from, o.from) || !ParsePoint(a.at, o.at)) return Fail("--from and --at take X,Y,Z");
+        if (a.secondsGiven) o.seconds = a.seconds;
+        o.knockDown = a.knock;
+        o.timedFrames = a.frames;
+        return author::TakeLook(o);
     }
     if (cmd == "build") {
         if (a.positional.size() != 1) return Fail("build takes one track description");
@@ -134,6 +178,12 @@ int main(int argc, char** argv) {
         {
             engine::World world;
             if (!author::WritePlayerTemplate(a.assets + "/prefabs/Player.json", error)) return Fail(error);
+        }
+        for (author::RiderKind kind : {author::RiderKind::Ordinary, author::RiderKind::Boss}) {
+            engine::World world;
+            std::string out = a.assets + "/prefabs/" + author::RiderTemplateName(kind) + ".json";
+            if (!author::WriteRiderTemplate(kind, out, a.assets + "/meshes", error)) return Fail(error);
+            std::printf("wrote %s\n", out.c_str());
         }
         std::vector<std::string> tracks;
         for (auto& e : std::filesystem::directory_iterator(a.tracks))

@@ -3,21 +3,28 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
 #include "Authoring.h"
 #include "LevelBuilder.h"
 #include "PlayerRig.h"
+#include "RiderRig.h"
 #include "SkinCatalogue.h"
 #include "TrackLayout.h"
 #include "flow/EventManager.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/serial/SceneFile.h"
+#include "race/NPC.h"
 #include "rider/BicycleController.h"
 #include "rider/FinishMultiplier.h"
 #include "rider/StuntController.h"
@@ -129,6 +136,76 @@ TEST_F(Authoring, CommittedScenesAreWhatTheToolBuilds) {
     std::string error, out = (dir / "Player.json").string();
     ASSERT_TRUE(WritePlayerTemplate(out, error)) << error;
     EXPECT_TRUE(Slurp(out) == Slurp(kAssets + "/prefabs/Player.json")) << "Player.json is stale";
+    for (RiderKind kind : {RiderKind::Ordinary, RiderKind::Boss}) {
+        engine::World riders;
+        std::string name = std::string(RiderTemplateName(kind)) + ".json";
+        ASSERT_TRUE(WriteRiderTemplate(kind, (dir / name).string(), (dir / "meshes").string(), error)) << error;
+        EXPECT_TRUE(Slurp((dir / name).string()) == Slurp(kAssets + "/prefabs/" + name)) << name << " is stale";
+    }
+    size_t meshes = 0;
+    for (auto& e : fs::directory_iterator(dir / "meshes")) {
+        ++meshes;
+        EXPECT_TRUE(Slurp(e.path().string()) == Slurp(kAssets + "/meshes/" + e.path().filename().string()))
+            << e.path().filename() << " is stale";
+    }
+    size_t committed = 0;
+    for (auto& e : fs::directory_iterator(kAssets + "/meshes"))
+        committed += e.path().extension() == ".json";
+    EXPECT_EQ(committed, meshes) << "a mesh in assets/meshes that no template builds";
+}
+
+// A field of sixteen riders is drawn every frame: each rider is a few meshes, its feet stay on the pedals
+// through the whole pedalling clip with the knees forward, and it falls as one body.
+TEST_F(Authoring, AComputerRiderIsAFewMeshesPedalsWithItsFeetOnThePedalsAndFallsInOnePiece) {
+    for (RiderKind kind : {RiderKind::Ordinary, RiderKind::Boss}) {
+        engine::World world;
+        engine::Scene* scene = engine::Scenes().CreateScene("RiderTest");
+        engine::Scenes().SetActiveScene(scene);
+        SceneBuilder b(*scene);
+        GameObject& root = BuildRiderRig(b, kind);
+        NPC* npc = root.GetComponentInChildren<NPC>(true);
+        ASSERT_TRUE(npc && npc->aliveBody && npc->deadBody && npc->cycleBody);
+        std::vector<engine::MeshRenderer*> riding, fallen;
+        npc->aliveBody->GetComponentsInChildren<engine::MeshRenderer>(riding, true);
+        npc->deadBody->GetComponentsInChildren<engine::MeshRenderer>(fallen, true);
+        EXPECT_LE(riding.size(), 8u) << "the riding person";
+        EXPECT_LE(fallen.size(), 4u) << "the fallen person";
+        ASSERT_TRUE(npc->cyclistSkin && npc->cyclistRagdollSkin);
+        EXPECT_GT(npc->cyclistSkin->vertices.size(), 100u) << "the outfit is the merged jersey, not a block";
+
+        ASSERT_EQ(npc->ragdollBodies.size(), 1u) << "bodies without joints fly apart";
+        std::vector<engine::Collider*> shapes;
+        npc->ragdollBodies[0]->gameObject().GetComponents<engine::Collider>(shapes);
+        EXPECT_EQ(shapes.size(), 2u) << "torso and legs";
+
+        auto* anim = npc->aliveBody->GetComponent<engine::Animator>();
+        ASSERT_TRUE(anim);
+        ASSERT_EQ(anim->defaultState, "Pedal");
+        ASSERT_EQ(anim->states.size(), 1u);
+        const engine::AnimatorState& pedal = anim->states[0];
+        EXPECT_TRUE(pedal.loop);
+        engine::Transform& model = npc->transform();
+        const float scale = model.localScale().x;
+        const Vector3 crank = model.TransformPoint({0, 0.37f, 0.01f}); // where the catalogue bikes' cranks turn
+        for (float t = 0; t < pedal.Length(); t += pedal.Length() / 13) {
+            for (const engine::AnimationTrack& track : pedal.tracks) {
+                engine::Transform* node = npc->aliveBody->transform().Find(track.node);
+                ASSERT_TRUE(node) << track.node;
+                node->SetLocalRotation(engine::SampleRotation(track.keys, t, pedal.interpolation));
+            }
+            for (const char* side : {"L", "R"}) {
+                engine::Transform* thigh = npc->aliveBody->transform().Find(std::string("Thigh") + side);
+                engine::Transform* shin = thigh->Find(std::string("Shin") + side);
+                Vector3 foot = shin->TransformPoint({0, -0.45f, 0});
+                Vector3 fromCrank = glm::inverse(model.rotation()) * (foot - crank) / scale;
+                EXPECT_NEAR(std::hypot(fromCrank.y, fromCrank.z), 0.14f, 0.02f) << side << " foot at t " << t;
+                // The knee lies ahead of the line from hip to foot.
+                Vector3 knee = glm::inverse(model.rotation()) * (shin->position() - thigh->position());
+                Vector3 leg = glm::inverse(model.rotation()) * (foot - thigh->position());
+                EXPECT_GT(knee.y * leg.z - knee.z * leg.y, 0.0f) << side << " knee bends backwards at t " << t;
+            }
+        }
+    }
 }
 
 TEST_F(Authoring, CommittedSkinCatalogueAndItemTemplatesAreWhatTheToolBuilds) {
@@ -282,13 +359,62 @@ TEST_F(Authoring, NoShippedLevelDrawsATriggerVolume) {
                                        << " meshes, first " << drawn.front()->gameObject().Path();
         }
         EXPECT_GT(triggers, 10) << name;
-        // Nor a see-through slab anywhere else: the only translucent things are effects, not meshes.
+        // Nor a see-through slab anywhere else: the only translucent meshes are the soft shadows, flat
+        // dark blobs lying on the ground.
         std::vector<engine::MeshRenderer*> meshes;
         world.FindObjectsOfType(meshes, true);
-        for (engine::MeshRenderer* r : meshes)
-            EXPECT_EQ(r->materialDesc.blend, engine::BlendMode::Opaque) << name << ": " << r->gameObject().Path();
+        int shadows = 0;
+        for (engine::MeshRenderer* r : meshes) {
+            if (r->materialDesc.blend == engine::BlendMode::Opaque) continue;
+            ++shadows;
+            const engine::Transform& t = r->transform();
+            EXPECT_TRUE(r->gameObject().name() == "Shadow" && r->meshName == "Quad" && r->vertices.empty() &&
+                        r->materialDesc.texture == "particle" && r->materialDesc.color.r == 0 &&
+                        r->materialDesc.color.a <= 0.7f)
+                << name << ": " << r->gameObject().Path() << " is translucent";
+            // Flat in its owner's frame (a rider on a slope lays it on the slope).
+            Vector3 up = t.parent() ? t.parent()->rotation() * Vector3(0, 1, 0) : Vector3(0, 1, 0);
+            EXPECT_GT(glm::dot(t.rotation() * Vector3(0, 0, -1), up), 0.99f) << name << ": " << t.gameObject().Path();
+        }
+        std::vector<NPC*> riders;
+        world.FindObjectsOfType(riders, true);
+        EXPECT_GE(shadows, 1 + static_cast<int>(riders.size())) << name << ": the bicycle and every rider cast shadows";
         EventManager::ClearAll();
     }
+}
+
+// Trees, rocks and riders come in a few shapes, each one mesh, so a level's hundreds of props draw as a few
+// batches; a prop whose mesh differs from its neighbours' would cost a draw of its own.
+TEST_F(Authoring, PropsAndRidersOfAKindShareAFewMeshes) {
+    engine::World world;
+    engine::Scene* scene = engine::SceneFile::Load(kAssets + "/scenes/Level3.json");
+    ASSERT_TRUE(scene);
+    struct Kind {
+        const char* path; // an object name, or parent/child
+        size_t most;
+        size_t least;
+    } kinds[] = {
+        {"Tree/Crown", 4, 20}, {"Tree/Trunk", 1, 20}, {"Scenery/Rock", 1, 3}, {"Enemy/AI", 1, 8}, {"Thigh", 1, 16}};
+    std::vector<engine::MeshRenderer*> meshes;
+    world.FindObjectsOfType(meshes, true);
+    for (const Kind& k : kinds) {
+        std::string path = k.path, parent, name = path;
+        if (auto slash = path.find('/'); slash != std::string::npos)
+            parent = path.substr(0, slash), name = path.substr(slash + 1);
+        std::set<const engine::Mesh*> distinct;
+        size_t count = 0;
+        for (engine::MeshRenderer* r : meshes) {
+            engine::Transform* owner = r->transform().parent();
+            bool named = r->gameObject().name() == name ||
+                         (owner && owner->gameObject().name().rfind(name, 0) == 0 && r->gameObject().name() == "Leg");
+            if (!named || (!parent.empty() && (!owner || owner->gameObject().name() != parent))) continue;
+            ++count;
+            distinct.insert(r->mesh().get());
+        }
+        EXPECT_GE(count, k.least) << k.path;
+        EXPECT_LE(distinct.size(), k.most) << k.path;
+    }
+    EventManager::ClearAll();
 }
 
 } // namespace

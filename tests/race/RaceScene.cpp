@@ -6,6 +6,7 @@
 #include "config/RemoteConfig.h"
 #include "flow/EventManager.h"
 #include "flow/GlobalPrefs.h"
+#include "platform/anim/AnimComponents.h"
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Prefs.h"
@@ -51,6 +52,7 @@ void RaceScene::SetUp() {
     RegisterSplineComponents(registry);
     RegisterRiderComponents(registry);
     RegisterRenderComponents(registry);
+    RegisterAnimComponents(registry); // the riders pedal
     RegisterUiComponents(registry);
     RegisterRaceComponents(registry);
     Keldrin::Tools::GlobalPrefs::SetLevelNo(1);
