@@ -7,9 +7,14 @@
 #include "bot/BotComponents.h"
 #include "platform/core/Application.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Scene.h"
 #include "platform/serial/ComponentRegistry.h"
 #include "platform/serial/JsonFile.h"
+#include "platform/serial/SceneFile.h"
 #include "rider/RiderComponents.h"
+
+#include <cstdio>
+#include <filesystem>
 
 namespace author {
 
@@ -27,6 +32,25 @@ bool SetUpEngine(const std::string& assetsDir, std::string& error) {
     auto& registry = engine::ComponentRegistry::Instance();
     if (!registry.Has("BicycleController")) RegisterRiderComponents(registry);
     if (!registry.Has("RidingBot")) RegisterBotComponents(registry);
+    return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string& error) {
+    std::error_code ec; // a folder that cannot be made shows as the file that cannot be written
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return error = "cannot write " + path, false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) error = "cannot write " + path;
+    return ok;
+}
+
+bool TemplateText(engine::Scene& scene, std::string& text, std::string& error) {
+    engine::Json doc;
+    if (!engine::SceneFile::Write(scene, doc, error)) return false;
+    if (!doc.contains("objects") || doc["objects"].size() != 1) return error = "a template must have one root", false;
+    text = engine::SceneFile::Dump(doc["objects"][0]);
     return true;
 }
 

@@ -3,7 +3,16 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Scene;
+}
+
 namespace author {
+
+// Writes a whole file, making its folder; error names the file that could not be written.
+bool WriteText(const std::string& path, const std::string& text, std::string& error);
+// A scratch scene's single root as template text.
+bool TemplateText(engine::Scene& scene, std::string& text, std::string& error);
 
 // Points the engine at assetsDir, reads its layer names and registers every component type.
 bool SetUpEngine(const std::string& assetsDir, std::string& error);

@@ -1,6 +1,7 @@
 // PlayerRig: the bicycle (wheels, frame, handlebar), the rider (body, arms, hands, legs, head), the rig nodes
 // the bicycle and stunt controllers drive, cameras, ragdoll, effects, sound and the stunt list.
 #include "PlayerRig.h"
+#include "Authoring.h"
 
 #include "SkinCatalogue.h"
 
@@ -492,16 +493,8 @@ bool WritePlayerTemplate(const std::string& path, std::string& error) {
     auto* bike = root.GetComponent<BicycleController>();
     bike->CacheRagdoll();
     bike->settings.stuntController->SortByHeightInDescendingOrder();
-    engine::Json doc;
-    if (!engine::SceneFile::Write(*scene, doc, error)) return false;
-    if (!doc.contains("objects") || doc["objects"].size() != 1) return error = "the template must have one root", false;
-    std::string text = engine::SceneFile::Dump(doc["objects"][0]);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return error = "cannot write " + path, false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) error = "cannot write " + path;
-    return ok;
+    std::string text;
+    return TemplateText(*scene, text, error) && WriteText(path, text, error);
 }
 
 } // namespace author

@@ -1,6 +1,7 @@
 // RiderRig: a computer rider's template. The static parts of the person are merged into one mesh per
 // material (jersey, skin, dark kit), so a rider costs a handful of draws; the legs are the moving parts.
 #include "RiderRig.h"
+#include "Authoring.h"
 
 #include <cctype>
 #include <cmath>
@@ -321,15 +322,6 @@ struct MeshFile {
     void Visit(engine::FieldVisitor& v) { v("vertices", vertices)("triangles", triangles)("normals", normals); }
 };
 
-bool WriteFileText(const std::string& path, const std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return error = "cannot write " + path, false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) error = "cannot write " + path;
-    return ok;
-}
-
 // Every merged mesh of the template goes to a mesh file the renderers name, so each copy of the template
 // (a level holds dozens, a crowded test a thousand) shares one mesh instead of carrying its own arrays.
 bool MoveMeshesToFiles(GameObject& root, const std::string& stem, const std::string& meshDir, std::string& error) {
@@ -343,7 +335,7 @@ bool MoveMeshesToFiles(GameObject& root, const std::string& stem, const std::str
         MeshFile file{r->vertices, r->triangles, r->normals};
         engine::SerialContext ctx;
         engine::Json doc = engine::WriteRecord(ctx, [&](engine::FieldVisitor& v) { file.Visit(v); });
-        if (!WriteFileText(meshDir + "/" + name + ".json", engine::SceneFile::Dump(doc), error)) return false;
+        if (!WriteText(meshDir + "/" + name + ".json", engine::SceneFile::Dump(doc), error)) return false;
         r->meshName = name;
         r->vertices.clear();
         r->triangles.clear();
@@ -362,10 +354,8 @@ bool WriteRiderTemplate(RiderKind kind, const std::string& path, const std::stri
     std::error_code ec;
     std::filesystem::create_directories(meshDir, ec);
     if (!MoveMeshesToFiles(root, RiderTemplateName(kind), meshDir, error)) return false;
-    engine::Json doc;
-    if (!engine::SceneFile::Write(*scene, doc, error)) return false;
-    if (!doc.contains("objects") || doc["objects"].size() != 1) return error = "the template must have one root", false;
-    return WriteFileText(path, engine::SceneFile::Dump(doc["objects"][0]), error);
+    std::string text;
+    return TemplateText(*scene, text, error) && WriteText(path, text, error);
 }
 
 } // namespace author

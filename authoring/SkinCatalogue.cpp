@@ -1,6 +1,8 @@
 // SkinCatalogue: reading the item descriptions, writing the catalogue and templates, dressing the rig.
 #include "SkinCatalogue.h"
 
+#include "Authoring.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -63,25 +65,6 @@ bool ReadItem(const Json& j, const std::string& where, SkinItemDescription& item
     item.model = j.contains("model") ? j["model"] : Json::object();
     if (!item.model.is_object()) return error = where + ": \"model\" must be an object", false;
     return true;
-}
-
-// Builds a scratch scene's single root into template text.
-bool TemplateText(engine::Scene& scene, std::string& text, std::string& error) {
-    engine::Json doc;
-    if (!engine::SceneFile::Write(scene, doc, error)) return false;
-    if (!doc.contains("objects") || doc["objects"].size() != 1) return error = "a template must have one root", false;
-    text = engine::SceneFile::Dump(doc["objects"][0]);
-    return true;
-}
-
-bool WriteText(const std::string& path, const std::string& text, std::string& error) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return error = "cannot write " + path, false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) error = "cannot write " + path;
-    return ok;
 }
 
 std::string Where(const SkinKindDescription& kind, size_t i) {
