@@ -863,7 +863,7 @@ private:
         GameObject& cam = b_.Make("BossCamera", nullptr, Round3(at + look * 10.5f + Vector3(0, 2.2f, 0)),
                                   {10.0f, Round3(camYaw), 0}, "bossCamera");
         AddCamera(cam, 50, 0.1f, 1200, 5, true);
-        GameObject& plate = b_.Make("BossPromptName", nullptr, Round3(at + Vector3(0, 3.0f, 0)), {0, Round3(camYaw), 0},
+        GameObject& plate = b_.Make("BossPromptName", nullptr, Round3(at + Vector3(0, 3.9f, 0)), {0, Round3(camYaw), 0},
                                     "bossPromptName");
         AddLabel(plate, "THE BOSS", 0.5f, Color(1.0f, 0.77f, 0.15f, 1), true);
         plate.SetActive(false);
