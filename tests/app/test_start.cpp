@@ -234,6 +234,8 @@ TEST_F(Start, ANormalStartPrintsOnlyInfoLines) {
     Env window = noSoundCard;
     window.insert(window.end(), kNoDisplay.begin(), kNoDisplay.end());
     window.push_back({"SDL_VIDEODRIVER", "offscreen"});
+    // The leak checker's tracer can crash on the GL driver's exiting threads: this test reads the log lines.
+    window.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
     struct Case {
         const char* name;
         std::vector<std::string> args;
